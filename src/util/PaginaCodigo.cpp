@@ -45,3 +45,8 @@ QString De8Bits(QByteArrayView bytes)
     }
     return texto;
 }
+
+QString Texto8Bits(QStringView texto)
+{
+    return QString::fromLatin1(Para8Bits(texto));
+}

@@ -8,3 +8,7 @@
 
 QByteArray Para8Bits(QStringView texto);
 QString De8Bits(QByteArrayView bytes);
+
+// The 8-bit form kept as text, one character per byte (character code = byte value): how keys
+// enter the frame cipher, whose key stream takes the low 8 bits of each key character.
+QString Texto8Bits(QStringView texto);

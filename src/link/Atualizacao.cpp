@@ -1,0 +1,63 @@
+// The software update of TT: a newer version announced by the server (or an update asked for by
+// hand) downloads the update program, saves it as "tolmo.exe" next to the program, starts it
+// hidden and ends the application.
+
+#include "Transmissao.h"
+
+#include "Log.h"
+#include "Mensagens.h"
+#include "TextoResposta.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+const QString kProgramaAtualizacao = QStringLiteral("tolmo.exe");
+}
+
+void TT::Atualizar()
+{
+    sessao.AtualizacaoPedida = true;
+    if (sessao.SessaoAutenticada)
+        Envia(true, kMensagemVersao.toString());
+    else
+        m_janela.mostraAviso({QStringLiteral("Você precisa estar conectado para atualizar!"), QStringLiteral("Orbita"),
+                              IconeAviso::Atencao});
+}
+
+void TT::pedeAtualizacao()
+{
+    m_janela.defineStatus(3, QStringLiteral("Atualizando Terminal Aguarde..."));
+    zeraRecepcao();
+    Resposta.clear();
+    Rastreia(QStringLiteral("processar:9"));
+    sessao.EstadoResposta = Atualizando;
+    QFile::remove(caminhoPrograma(kProgramaAtualizacao));
+    QFile::remove(caminhoPrograma(QStringLiteral("tolmo")));
+    m_janela.defineStatus(3, QStringLiteral("Usando Servidor Principal"));
+    Envia(true, MensagemTF(sessao.NumeroTerminal));
+}
+
+void TT::trataArquivoAtualizacao(const QByteArray &texto)
+{
+    Rastreia(QStringLiteral("processar:7"));
+    defineProgresso(0, m_progressoMaximo);
+    m_janela.defineStatus(3, QStringLiteral("Processando Atualização..."));
+
+    // A damaged packet or an unwritable folder must not start a half-written program.
+    QString erro;
+    if (!TArquivo.carregaXml(PacoteDe(texto), &erro)) {
+        GravaLog(QStringLiteral("Pacote de atualização inválido: ") + erro);
+        return;
+    }
+    const QString caminho = caminhoPrograma(kProgramaAtualizacao);
+    QFile::remove(caminho);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TArquivo.blob(u"Arquivo")) < 0 || !arquivo.commit()) {
+        GravaLog(QStringLiteral("Não foi possível gravar ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+        return;
+    }
+    QFile::setPermissions(caminho, QFile::permissions(caminho) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    m_janela.executaOculto(caminho);
+    m_janela.encerraAplicacao();
+}
