@@ -1,0 +1,210 @@
+#include "ConjuntoDados.h"
+
+#include "EscritorPacoteXml.h"
+#include "LeitorPacoteXml.h"
+#include "PacoteBinario.h"
+#include "Textos.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The value in the form the field type keeps (see acrescentaLinha); NULL when it has none.
+QVariant valorDoTipo(TipoCampo tipo, const QVariant &valor)
+{
+    if (!valor.isValid())
+        return {};
+    QMetaType destino;
+    switch (tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::Memo: destino = QMetaType::fromType<QString>(); break;
+    case TipoCampo::Inteiro: destino = QMetaType::fromType<qint64>(); break;
+    case TipoCampo::Decimal:
+    case TipoCampo::Real: destino = QMetaType::fromType<double>(); break;
+    case TipoCampo::Logico: destino = QMetaType::fromType<bool>(); break;
+    case TipoCampo::Data: destino = QMetaType::fromType<QDate>(); break;
+    case TipoCampo::Hora: destino = QMetaType::fromType<QTime>(); break;
+    case TipoCampo::DataHora: destino = QMetaType::fromType<QDateTime>(); break;
+    case TipoCampo::Blob: destino = QMetaType::fromType<QByteArray>(); break;
+    }
+    QVariant convertido = valor;
+    if (!convertido.convert(destino))
+        return {};
+    const bool invalido = (tipo == TipoCampo::Data && !convertido.toDate().isValid())
+                          || (tipo == TipoCampo::Hora && !convertido.toTime().isValid())
+                          || (tipo == TipoCampo::DataHora && !convertido.toDateTime().isValid());
+    return invalido ? QVariant() : convertido;
+}
+
+} // namespace
+
+void ConjuntoDados::defineCampos(QList<Campo> campos)
+{
+    m_tabela = Tabela{std::move(campos), {}};
+    m_ativo = false;
+    primeiro();
+}
+
+const QList<Campo> &ConjuntoDados::campos() const
+{
+    return m_tabela.campos;
+}
+
+int ConjuntoDados::indiceCampo(QStringView nome) const
+{
+    return m_tabela.indiceCampo(nome);
+}
+
+bool ConjuntoDados::ativo() const
+{
+    return m_ativo;
+}
+
+void ConjuntoDados::abre()
+{
+    if (m_ativo)
+        return;
+    m_ativo = true;
+    primeiro();
+}
+
+void ConjuntoDados::fecha()
+{
+    m_tabela.linhas.clear();
+    m_ativo = false;
+    primeiro();
+}
+
+bool ConjuntoDados::vazio() const
+{
+    return m_tabela.linhas.isEmpty();
+}
+
+int ConjuntoDados::quantidadeLinhas() const
+{
+    return int(m_tabela.linhas.size());
+}
+
+void ConjuntoDados::primeiro()
+{
+    m_linha = 0;
+    m_fim = vazio();
+}
+
+void ConjuntoDados::proximo()
+{
+    if (m_linha + 1 < quantidadeLinhas()) {
+        ++m_linha;
+        m_fim = false;
+    } else {
+        m_fim = true;
+    }
+}
+
+void ConjuntoDados::anterior()
+{
+    if (m_linha > 0)
+        --m_linha;
+    m_fim = vazio();
+}
+
+bool ConjuntoDados::fim() const
+{
+    return m_fim;
+}
+
+int ConjuntoDados::linha() const
+{
+    return vazio() ? -1 : m_linha;
+}
+
+const QVariant *ConjuntoDados::valorAtual(QStringView campo) const
+{
+    const int coluna = indiceCampo(campo);
+    if (coluna < 0 || vazio())
+        return nullptr;
+    const QVariant &valor = m_tabela.linhas[m_linha][coluna];
+    return valor.isValid() ? &valor : nullptr;
+}
+
+bool ConjuntoDados::nulo(QStringView campo) const
+{
+    return valorAtual(campo) == nullptr;
+}
+
+QVariant ConjuntoDados::valor(QStringView campo) const
+{
+    const QVariant *valor = valorAtual(campo);
+    return valor ? *valor : QVariant();
+}
+
+QString ConjuntoDados::texto(QStringView campo) const
+{
+    const QVariant *valor = valorAtual(campo);
+    if (!valor)
+        return {};
+    switch (m_tabela.campos[indiceCampo(campo)].tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::Memo: return valor->toString();
+    case TipoCampo::Inteiro: return QString::number(valor->toLongLong());
+    case TipoCampo::Decimal:
+    case TipoCampo::Real: return FormatoGeral(valor->toDouble());
+    case TipoCampo::Logico: return valor->toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TipoCampo::Data: return valor->toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case TipoCampo::Hora: return valor->toTime().toString(QStringLiteral("HH:mm:ss"));
+    case TipoCampo::DataHora: return DataHoraTexto(valor->toDateTime());
+    case TipoCampo::Blob: return QString::fromLatin1(valor->toByteArray());
+    }
+    return {};
+}
+
+QByteArray ConjuntoDados::blob(QStringView campo) const
+{
+    const QVariant *valor = valorAtual(campo);
+    if (valor && m_tabela.campos[indiceCampo(campo)].tipo == TipoCampo::Blob)
+        return valor->toByteArray();
+    return texto(campo).toLatin1();
+}
+
+void ConjuntoDados::acrescentaLinha(const QVariantList &valores)
+{
+    QVariantList linha(m_tabela.campos.size());
+    for (int i = 0; i < linha.size() && i < valores.size(); ++i)
+        linha[i] = valorDoTipo(m_tabela.campos[i].tipo, valores[i]);
+    m_tabela.linhas.append(std::move(linha));
+    m_ativo = true;
+    m_linha = quantidadeLinhas() - 1;
+    m_fim = false;
+}
+
+bool ConjuntoDados::carregaXml(QByteArrayView pacote, QString *erro)
+{
+    Tabela tabela;
+    QString motivo;
+    if (!LePacoteXml(pacote, &tabela, &motivo)) {
+        if (erro)
+            *erro = motivo;
+        return false;
+    }
+    m_tabela = std::move(tabela);
+    m_ativo = true;
+    primeiro();
+    return true;
+}
+
+QByteArray ConjuntoDados::xml() const
+{
+    return EscrevePacoteXml(m_tabela);
+}
+
+QByteArray ConjuntoDados::binario() const
+{
+    return EscrevePacoteBinario(m_tabela);
+}
+
+void ConjuntoDados::copiaDe(const ConjuntoDados &outro)
+{
+    m_tabela = outro.m_tabela;
+    m_ativo = outro.m_ativo;
+    primeiro();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Field types and values as the XML data packet writes them: the fieldtype/SUBTYPE names
+// and the text of each value in a ROW attribute.
+
+#include "Campo.h"
+
+#include <QByteArray>
+#include <QVariant>
+#include <optional>
+
+// The field type of a FIELD element, names compared without regard to case. A nested table
+// gives nullopt (the dataset leaves it out); an unknown type reads as Texto.
+std::optional<TipoCampo> TipoDoPacote(QStringView fieldtype, QStringView subtype);
+
+// fieldtype and SUBTYPE written for a field; `largo` picks "i8" over "i4" for Inteiro.
+struct NomeTipo
+{
+    QByteArray fieldtype;
+    QByteArray subtype; // empty: no SUBTYPE attribute
+};
+NomeTipo NomeDoTipo(TipoCampo tipo, bool largo);
+
+// Reads the text of a ROW attribute as a value of the type. An empty text (or, for numbers,
+// dates and times, a text without a digit) is NULL, except for Texto, Memo and Blob, where it is
+// an empty value. Returns false when the text is no value of that type.
+bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor);
+
+// The text of a non-null value in a ROW attribute, before escaping. Blobs come as Base64.
+QString EscreveValor(const Campo &campo, const QVariant &valor);
