@@ -10,6 +10,9 @@
 namespace {
 
 constexpr qsizetype kTamanhoCabecalho = 15;
+// Room reserved at once for an announced reply, so that a long download grows no copies; a header
+// announcing more only gets this much in advance.
+constexpr qsizetype kReservaMaxima = 256 * 1024 * 1024;
 
 // The announced body length: the digits among the header's 15 characters; -1 beyond 32 bits.
 qint64 tamanhoAnunciado(const QByteArray &buffer)
@@ -91,6 +94,8 @@ void TT::entregaRespostasCompletas()
             return;
         }
         const qsizetype recebidos = m_bufferRecepcao.size() - kTamanhoCabecalho;
+        if (recebidos < anunciado)
+            m_bufferRecepcao.reserve(qMin(kTamanhoCabecalho + anunciado, kReservaMaxima));
         mostraProgressoRecepcao(int(qMin<qint64>(recebidos, anunciado)), int(anunciado));
         if (recebidos == 0 || recebidos < anunciado) {
             Rastreia(QStringLiteral("Tm:") + QString::number(anunciado));

@@ -272,6 +272,83 @@ private slots:
                 || (!l.janela.avisos.isEmpty() && l.janela.avisos.last().texto == status3));
     }
 
+    void respostaSobOutraChaveEIgnorada()
+    {
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.aoReceber = [](ParScriptado &par, const QByteArray &m) {
+            if (!m.startsWith("TC"))
+                return false;
+            const QByteArray corpo = CifraQuadro(u"OUTRA", kRegistro);
+            par.enviaBruto(QByteArray::number(corpo.size()).rightJustified(15, '0') + corpo);
+            return true;
+        };
+        QCOMPARE(l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 300), QStringLiteral("HOST NÃO DEFINIDO"));
+        QCOMPARE(l.janela.avisos.last().texto, QStringLiteral("O Servidor não respondeu"));
+        QVERIFY(l.tt.Consulta.vazio());
+    }
+
+    void pacoteInvalidoNaoAbreAConsulta()
+    {
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.quandoComecar("TC", "SC<DATAPACKET><ROWDATA><ROW a=\"1\"/>G_V_P");
+        QCOMPARE(l.tt.Transmite(1, QStringLiteral("FUNCAO"), 90000), QStringLiteral("OK"));
+        QVERIFY(!l.tt.Consulta.ativo());
+        QVERIFY(l.linhasDoLog().filter(QStringLiteral("Pacote de dados inválido")).size() == 1);
+    }
+
+    void servidorFechaNoMeioDaResposta()
+    {
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.aoReceber = [](ParScriptado &par, const QByteArray &m) {
+            if (!m.startsWith("TC"))
+                return false;
+            par.enviaBruto(par.quadro(kRegistro).first(40));
+            QTimer::singleShot(50, &par, [&par] { par.fechaConexao(); });
+            return true;
+        };
+        QCOMPARE(l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 90000), QStringLiteral("HOST NÃO DEFINIDO"));
+        QCOMPARE(l.janela.status[4], QStringLiteral("OFF-Line"));
+        QCOMPARE(l.janela.progressoMaximo, 0);
+    }
+
+    void segundaConexaoEnquantoAPrimeiraEspera()
+    {
+        Ligacao l;
+        l.par.atrasoMs = 200;
+        QString segunda;
+        QTimer::singleShot(20, &l.tt, [&] {
+            l.tt.TMResposta.start(); // as a read event does once data flows
+            segunda = l.conecta();
+        });
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        QCOMPARE(segunda, QStringLiteral("AGUARDANDO CONEXÃO"));
+        QCOMPARE(l.par.conexoes, 1);
+    }
+
+    void tempoDeConexaoEsgotado()
+    {
+        Ligacao l;
+        l.par.mudo = true;
+        l.tt.TConectar.setInterval(200);
+        QCOMPARE(l.conecta(), QStringLiteral("ERRO NA CONEXÃO:"));
+        QVERIFY(l.linhasDoLog().contains(QStringLiteral("Erro conexao - Tempo excedido")));
+        QVERIFY(!l.tt.sessao.Conectando);
+    }
+
+    void verificacaoPeriodicaDeVersao()
+    {
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.quandoComecar("TV", "SI00000 G_V_P");
+        l.tt.Timer1.setInterval(10);
+        l.tt.sessao.ContadorAtualizacao = 1800;
+        QTRY_VERIFY(l.par.mensagens.contains("TV G_V_P"));
+        QVERIFY(l.tt.sessao.ContadorAtualizacao < 10);
+    }
+
     void semRespostaReconectaNoDestinoGuardado()
     {
         Ligacao l;

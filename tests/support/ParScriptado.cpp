@@ -91,7 +91,8 @@ void ParScriptado::aceita()
         m_conexao = nova;
         m_entrada.clear();
         m_usaChaveSessao = false;
-        connect(nova, &QTcpSocket::readyRead, this, &ParScriptado::le);
+        // Queued, so that data arriving while a reply is being built still gets read.
+        connect(nova, &QTcpSocket::readyRead, this, &ParScriptado::le, Qt::QueuedConnection);
         if (!preambuloProxy.isEmpty())
             escalona(preambuloProxy);
     }
