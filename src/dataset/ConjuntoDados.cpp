@@ -30,10 +30,16 @@ QVariant valorDoTipo(TipoCampo tipo, const QVariant &valor)
     QVariant convertido = valor;
     if (!convertido.convert(destino))
         return {};
-    const bool invalido = (tipo == TipoCampo::Data && !convertido.toDate().isValid())
-                          || (tipo == TipoCampo::Hora && !convertido.toTime().isValid())
-                          || (tipo == TipoCampo::DataHora && !convertido.toDateTime().isValid());
-    return invalido ? QVariant() : convertido;
+    switch (tipo) {
+    case TipoCampo::Data: return convertido.toDate().isValid() ? convertido : QVariant();
+    case TipoCampo::Hora: return convertido.toTime().isValid() ? convertido : QVariant();
+    case TipoCampo::DataHora: {
+        // Kept as wall-clock time: the packets carry no zone.
+        const QDateTime momento = convertido.toDateTime();
+        return momento.isValid() ? QVariant(QDateTime(momento.date(), momento.time(), Qt::UTC)) : QVariant();
+    }
+    default: return convertido;
+    }
 }
 
 } // namespace
