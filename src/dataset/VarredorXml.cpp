@@ -1,6 +1,5 @@
 #include "VarredorXml.h"
 
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -98,13 +97,12 @@ QByteArrayView VarredorXml::nome()
 bool VarredorXml::proxima(Marca *marca)
 {
     while (m_pos < m_bytes.size()) {
-        const char *inicio = m_bytes.data() + m_pos;
-        const void *abre = std::memchr(inicio, '<', size_t(m_bytes.size() - m_pos));
-        if (!abre) {
+        const qsizetype abre = m_bytes.indexOf('<', m_pos);
+        if (abre < 0) {
             m_pos = m_bytes.size();
             return false;
         }
-        m_pos += static_cast<const char *>(abre) - inicio;
+        m_pos = abre;
         const qsizetype posicao = m_pos;
         const QByteArrayView resto = m_bytes.sliced(m_pos);
         if (resto.startsWith("<?")) {

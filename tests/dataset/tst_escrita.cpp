@@ -33,6 +33,7 @@ private slots:
     void nomesQueXmlNaoAceita();
     void binarioDoExemplo();
     void binarioDosDemaisTipos();
+    void binarioAlargaTextoMaiorQueALargura();
 };
 
 void TesteEscrita::formaDoEscritorNativo()
@@ -168,6 +169,20 @@ void TesteEscrita::binarioDosDemaisTipos()
     QCOMPARE(binario.right(linha.size()).toHex(' '), linha.toHex(' '));
     const quint16 inicioDasLinhas = quint8(binario[22]) | quint8(binario[23]) << 8;
     QCOMPARE(binario.size() - inicioDasLinhas, linha.size());
+}
+
+void TesteEscrita::binarioAlargaTextoMaiorQueALargura()
+{
+    // A value longer than the declared width would overrun the reader's field: the column gets
+    // the width of its longest value, here past 255 and so with a 2-byte length prefix.
+    ConjuntoDados dados;
+    dados.defineCampos({{QStringLiteral("t"), TipoCampo::Texto, 3, 0}});
+    dados.acrescentaLinha({QString(300, u'x')});
+
+    const QByteArray binario = dados.binario();
+    QCOMPARE(binario.mid(24, 2 + 4 + 2 + 2 + 1 + 5 + 4 + 2).toHex(' '),
+             QByteArray::fromHex("01 74 02 00 49 00 00 00 01 00 05 57 49 44 54 48 02 00 02 00 2C 01").toHex(' '));
+    QVERIFY(binario.endsWith(QByteArray::fromHex("2C 01") + QByteArray(300, 'x')));
 }
 
 QTEST_GUILESS_MAIN(TesteEscrita)
