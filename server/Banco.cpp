@@ -8,8 +8,7 @@
 #include <QLibrary>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <memory>
+#include <QThreadStorage>
 
 namespace {
 
@@ -35,7 +34,8 @@ QString TextoDoStatus(Interpreta interpreta, const StatusFb *status)
 
 QString EntreAspas(QString texto) { return u'\'' + texto.replace(QStringLiteral("'"), QStringLiteral("''")) + u'\''; }
 
-// One connection per thread and database, dropped when its thread ends.
+// One connection per thread and database, dropped when its thread ends. QThreadStorage (unlike
+// thread_local) deletes it before QThread::wait() returns, while the connection registry lives.
 struct ConexaoDaThread
 {
     quint64 serie = 0;
@@ -48,7 +48,7 @@ struct ConexaoDaThread
         QSqlDatabase::removeDatabase(nome);
     }
 };
-thread_local std::unique_ptr<ConexaoDaThread> t_conexoes[2];
+QThreadStorage<ConexaoDaThread *> t_conexoes[2];
 
 const QString kUsuarioConsulta = QStringLiteral("RETAGUARDA");
 
@@ -81,16 +81,16 @@ QSqlDatabase Banco::abreConexao(const QString &nome, Acesso acesso) const
 
 QSqlDatabase Banco::conexao(Acesso acesso) const
 {
-    std::unique_ptr<ConexaoDaThread> &conexao = t_conexoes[int(acesso)];
-    if (conexao && conexao->serie == m_serie) {
-        QSqlDatabase db = QSqlDatabase::database(conexao->nome, false);
+    QThreadStorage<ConexaoDaThread *> &armazem = t_conexoes[int(acesso)];
+    if (armazem.hasLocalData() && armazem.localData()->serie == m_serie) {
+        QSqlDatabase db = QSqlDatabase::database(armazem.localData()->nome, false);
         if (db.isOpen())
             return db;
     }
-    conexao.reset(); // drops a connection to another database, or a failed one
-    conexao = std::make_unique<ConexaoDaThread>();
+    auto *conexao = new ConexaoDaThread;
+    armazem.setLocalData(conexao); // drops a connection to another database, or a failed one
     conexao->serie = m_serie;
-    conexao->nome = QStringLiteral("servidor-central-%1-%2").arg(m_serie).arg(quintptr(conexao.get()), 0, 16);
+    conexao->nome = QStringLiteral("servidor-central-%1-%2").arg(m_serie).arg(quintptr(conexao), 0, 16);
     return abreConexao(conexao->nome, acesso);
 }
 

@@ -62,7 +62,7 @@ QVariant ValorDoCampo(const Campo &campo, const QSqlField &coluna, const QVarian
         return QString::fromUtf8(valor.toByteArray());
     case TipoCampo::Texto: {
         QString texto = valor.toString();
-        if (coluna.typeID() == kSqlTexto) {
+        if ((coluna.typeID() & ~1) == kSqlTexto) { // the low bit marks a nullable column
             qsizetype fim = texto.size();
             while (fim > 0 && texto[fim - 1] == u' ')
                 --fim;
