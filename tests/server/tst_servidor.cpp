@@ -7,6 +7,8 @@
 #include "TerminalTeste.h"
 #include "Textos.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -243,6 +245,26 @@ private slots:
         // The session goes on, and nothing was changed.
         QVERIFY(consulta(*terminal, u"SELECT COUNT(*) FROM VENDA WHERE VALOR > 0").startsWith("SC"));
         QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VALOR > 0")).toInt(), 11);
+    }
+
+    void usuarioDeConsultaSoLe()
+    {
+        // The barrier beneath the text checks: client SQL runs as a user without write rights.
+        const Banco banco(ConfiguracaoBanco{m_servidor->arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}});
+        bool leu = false;
+        bool alterou = true;
+        QString erro;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            QSqlQuery consulta(banco.conexao(Acesso::SomenteLeitura));
+            leu = consulta.exec(QStringLiteral("SELECT COUNT(*) FROM VENDA")) && consulta.next();
+            alterou = consulta.exec(QStringLiteral("UPDATE VENDA SET VALOR = 0"));
+            erro = consulta.lastError().databaseText();
+        }));
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        QVERIFY(leu);
+        QVERIFY(!alterou);
+        QVERIFY2(erro.contains(u"no permission"), qPrintable(erro));
     }
 
     void programaDoProduto_data()
