@@ -30,10 +30,16 @@ QVariant valorDoTipo(TipoCampo tipo, const QVariant &valor)
     QVariant convertido = valor;
     if (!convertido.convert(destino))
         return {};
-    const bool invalido = (tipo == TipoCampo::Data && !convertido.toDate().isValid())
-                          || (tipo == TipoCampo::Hora && !convertido.toTime().isValid())
-                          || (tipo == TipoCampo::DataHora && !convertido.toDateTime().isValid());
-    return invalido ? QVariant() : convertido;
+    switch (tipo) {
+    case TipoCampo::Data: return convertido.toDate().isValid() ? convertido : QVariant();
+    case TipoCampo::Hora: return convertido.toTime().isValid() ? convertido : QVariant();
+    case TipoCampo::DataHora: {
+        // Kept as wall-clock time: the packets carry no zone.
+        const QDateTime momento = convertido.toDateTime();
+        return momento.isValid() ? QVariant(QDateTime(momento.date(), momento.time(), Qt::UTC)) : QVariant();
+    }
+    default: return convertido;
+    }
 }
 
 } // namespace
@@ -118,12 +124,14 @@ int ConjuntoDados::linha() const
     return vazio() ? -1 : m_linha;
 }
 
-const QVariant *ConjuntoDados::valorAtual(QStringView campo) const
+const QVariant *ConjuntoDados::valorAtual(QStringView campo, TipoCampo *tipo) const
 {
     const int coluna = indiceCampo(campo);
     if (coluna < 0 || vazio())
         return nullptr;
     const QVariant &valor = m_tabela.linhas[m_linha][coluna];
+    if (tipo)
+        *tipo = m_tabela.campos[coluna].tipo;
     return valor.isValid() ? &valor : nullptr;
 }
 
@@ -140,10 +148,11 @@ QVariant ConjuntoDados::valor(QStringView campo) const
 
 QString ConjuntoDados::texto(QStringView campo) const
 {
-    const QVariant *valor = valorAtual(campo);
+    TipoCampo tipo;
+    const QVariant *valor = valorAtual(campo, &tipo);
     if (!valor)
         return {};
-    switch (m_tabela.campos[indiceCampo(campo)].tipo) {
+    switch (tipo) {
     case TipoCampo::Texto:
     case TipoCampo::Memo: return valor->toString();
     case TipoCampo::Inteiro: return QString::number(valor->toLongLong());
@@ -160,8 +169,9 @@ QString ConjuntoDados::texto(QStringView campo) const
 
 QByteArray ConjuntoDados::blob(QStringView campo) const
 {
-    const QVariant *valor = valorAtual(campo);
-    if (valor && m_tabela.campos[indiceCampo(campo)].tipo == TipoCampo::Blob)
+    TipoCampo tipo;
+    const QVariant *valor = valorAtual(campo, &tipo);
+    if (valor && tipo == TipoCampo::Blob)
         return valor->toByteArray();
     return texto(campo).toLatin1();
 }

@@ -66,7 +66,9 @@ public:
     void copiaDe(const ConjuntoDados &outro);
 
 private:
-    const QVariant *valorAtual(QStringView campo) const;
+    // The current row's value of the field (and the field's type); nullptr when the field is
+    // missing, there is no current row or the value is NULL.
+    const QVariant *valorAtual(QStringView campo, TipoCampo *tipo = nullptr) const;
 
     Tabela m_tabela;
     bool m_ativo = false;

@@ -90,9 +90,8 @@ void acrescentaCampos(QByteArray *saida, const Tabela &tabela, const QStringList
         acrescentaAtributo(saida, "fieldtype", QString::fromLatin1(tipo.fieldtype));
         if (campo.tipo == TipoCampo::Decimal)
             acrescentaAtributo(saida, "DECIMALS", QString::number(campo.decimais));
-        const int largura = campo.tipo == TipoCampo::Texto ? tabela.larguraNecessaria(i) : campo.largura;
-        if (largura > 0 && (campo.tipo == TipoCampo::Texto || campo.tipo == TipoCampo::Decimal))
-            acrescentaAtributo(saida, "WIDTH", QString::number(largura));
+        if (campo.largura > 0 && (campo.tipo == TipoCampo::Texto || campo.tipo == TipoCampo::Decimal))
+            acrescentaAtributo(saida, "WIDTH", QString::number(campo.largura));
         if (!tipo.subtype.isEmpty())
             acrescentaAtributo(saida, "SUBTYPE", QString::fromLatin1(tipo.subtype));
         saida->append("/>");

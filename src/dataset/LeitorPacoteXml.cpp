@@ -158,9 +158,12 @@ bool LeitorPacote::leCampo(const VarredorXml::Marca &marca)
     if (campo.nome.isEmpty())
         campo.nome = attrname;
     campo.tipo = *tipo;
+    // Only texts and decimals have sizes; a missing or unreadable one counts as none.
     constexpr int kMaximoDecimais = 63;
-    campo.largura = std::max(0, atributo(marca, "WIDTH").toInt());
-    campo.decimais = std::clamp(atributo(marca, "DECIMALS").toInt(), 0, kMaximoDecimais);
+    if (campo.tipo == TipoCampo::Texto || campo.tipo == TipoCampo::Decimal)
+        campo.largura = std::max(0, atributo(marca, "WIDTH").toInt());
+    if (campo.tipo == TipoCampo::Decimal)
+        campo.decimais = std::clamp(atributo(marca, "DECIMALS").toInt(), 0, kMaximoDecimais);
 
     const QString chave = attrname.toCaseFolded();
     if (m_colunaDoAtributo.contains(chave) || m_tabela.indiceCampo(campo.nome) >= 0)

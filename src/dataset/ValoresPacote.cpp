@@ -1,9 +1,11 @@
 #include "ValoresPacote.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "VarredorXml.h"
 
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -98,13 +97,12 @@ QByteArrayView VarredorXml::nome()
 bool VarredorXml::proxima(Marca *marca)
 {
     while (m_pos < m_bytes.size()) {
-        const char *inicio = m_bytes.data() + m_pos;
-        const void *abre = std::memchr(inicio, '<', size_t(m_bytes.size() - m_pos));
-        if (!abre) {
+        const qsizetype abre = m_bytes.indexOf('<', m_pos);
+        if (abre < 0) {
             m_pos = m_bytes.size();
             return false;
         }
-        m_pos += static_cast<const char *>(abre) - inicio;
+        m_pos = abre;
         const qsizetype posicao = m_pos;
         const QByteArrayView resto = m_bytes.sliced(m_pos);
         if (resto.startsWith("<?")) {
@@ -141,11 +139,11 @@ bool VarredorXml::proxima(Marca *marca)
 // Reads the attributes up to the end of the tag ("/>" or ">", or "?>" for an instruction).
 bool VarredorXml::leAtributos(Marca *marca, bool instrucao)
 {
-    const QString local = QString::number(m_pos);
+    const qsizetype inicioDaMarca = m_pos;
     for (;;) {
         pulaEspacos();
         if (m_pos >= m_bytes.size())
-            return falha(QStringLiteral("marca sem fim perto da posição %1").arg(local));
+            return falha(QStringLiteral("marca sem fim perto da posição %1").arg(inicioDaMarca));
         const char c = m_bytes[m_pos];
         if (c == '>' && !instrucao) {
             ++m_pos;
@@ -219,7 +217,7 @@ QString VarredorXml::texto(QByteArrayView bruto) const
             break;
         }
         texto += decodifica(bruto.sliced(pos, e - pos));
-        constexpr qsizetype kMaiorEntidade = 12;
+        constexpr qsizetype kMaiorEntidade = 16;
         const qsizetype fim = bruto.sliced(e, std::min(kMaiorEntidade, bruto.size() - e)).indexOf(';');
         const std::optional<char32_t> caractere =
             fim > 0 ? caractereDaEntidade(bruto.sliced(e + 1, fim - 1)) : std::nullopt;
