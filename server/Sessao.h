@@ -2,7 +2,7 @@
 // One connected terminal. Gathers the bytes the socket delivers and hands them, one step at a
 // time, to the Atendente on the worker pool; sends each step's reply and closes the connection
 // when the step says so. Lives on the server's thread; at most one step is in flight.
-// A session that sends no complete logon within kPrazoLogon, or nothing for kPrazoOcioso, is
+// A session that sends no complete logon within kPrazoLogonMs, or nothing for kPrazoOciosoMs, is
 // closed, and so is one whose unanswered bytes exceed the Atendente's input limit.
 
 #include "Atendente.h"
