@@ -1,0 +1,106 @@
+#include "PacoteConsulta.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+// Column types of the Firebird client API, as QSqlField::typeID() reports them.
+constexpr int kSqlTexto = 452; // CHAR: the driver pads it to its byte length
+constexpr int kBytesPorCaractere = 4; // connections use UTF8
+constexpr int kLarguraDecimal = 18;
+
+Campo CampoDaColuna(const QSqlField &coluna)
+{
+    Campo campo{coluna.name(), TipoCampo::Texto};
+    switch (coluna.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        campo.tipo = TipoCampo::Inteiro;
+        break;
+    case QMetaType::Double:
+        // NUMERIC and DECIMAL come as doubles with their scale as the precision.
+        if (coluna.precision() > 0) {
+            campo.tipo = TipoCampo::Decimal;
+            campo.largura = kLarguraDecimal;
+            campo.decimais = coluna.precision();
+        } else {
+            campo.tipo = TipoCampo::Real;
+        }
+        break;
+    case QMetaType::Bool:
+        campo.tipo = TipoCampo::Logico;
+        break;
+    case QMetaType::QDate:
+        campo.tipo = TipoCampo::Data;
+        break;
+    case QMetaType::QTime:
+        campo.tipo = TipoCampo::Hora;
+        break;
+    case QMetaType::QDateTime:
+        campo.tipo = TipoCampo::DataHora;
+        break;
+    case QMetaType::QByteArray:
+        // Blobs: the driver gives text blobs a non-zero precision (their character set).
+        campo.tipo = coluna.precision() > 0 ? TipoCampo::Memo : TipoCampo::Blob;
+        break;
+    default:
+        campo.largura = qMax(1, coluna.length() / kBytesPorCaractere);
+        break;
+    }
+    return campo;
+}
+
+QVariant ValorDoCampo(const Campo &campo, const QSqlField &coluna, const QVariant &valor)
+{
+    if (valor.isNull())
+        return {};
+    switch (campo.tipo) {
+    case TipoCampo::Inteiro:
+        return valor.toLongLong();
+    case TipoCampo::Memo:
+        return QString::fromUtf8(valor.toByteArray());
+    case TipoCampo::Texto: {
+        QString texto = valor.toString();
+        if ((coluna.typeID() & ~1) == kSqlTexto) { // the low bit marks a nullable column
+            qsizetype fim = texto.size();
+            while (fim > 0 && texto[fim - 1] == u' ')
+                --fim;
+            texto.truncate(fim);
+        }
+        return texto;
+    }
+    default:
+        return valor;
+    }
+}
+
+} // namespace
+
+std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, int limiteLinhas)
+{
+    const QSqlRecord registro = consulta.record();
+    QList<Campo> campos;
+    for (int i = 0; i < registro.count(); ++i)
+        campos << CampoDaColuna(registro.field(i));
+
+    QList<QVariantList> linhas;
+    while (consulta.next()) {
+        if (linhas.size() == limiteLinhas)
+            return std::nullopt;
+        QVariantList linha;
+        for (int i = 0; i < campos.size(); ++i) {
+            linha << ValorDoCampo(campos[i], registro.field(i), consulta.value(i));
+            if (campos[i].tipo == TipoCampo::Texto)
+                campos[i].largura = qMax(campos[i].largura, int(linha.last().toString().size()));
+        }
+        linhas << linha;
+    }
+
+    ConjuntoDados conjunto;
+    conjunto.defineCampos(campos);
+    conjunto.abre();
+    for (const QVariantList &linha : std::as_const(linhas))
+        conjunto.acrescentaLinha(linha);
+    return conjunto;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The wire forms of the terminal protocol, server side: the 71-byte logon message, the client's
+// enciphered frames (which carry no length: a frame is complete once its bytes decipher to a text
+// ending in "G_V_P"), the client's command messages, and the server's reply texts and frames
+// (a 15-digit length header, then the reply enciphered with the frame cipher).
+// Reply texts are 8-bit (code page) bytes; a data packet goes in as the dataset writes it.
+
+#include "ConjuntoDados.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace Protocolo {
+
+inline constexpr QByteArrayView kMagia = "ZUZU0010slimt";
+inline constexpr qsizetype kTamanhoLogon = 71;
+inline constexpr qsizetype kTamanhoCampoTerminal = 10;
+inline constexpr qsizetype kTamanhoCabecalho = 15;
+inline constexpr QByteArrayView kFim = "G_V_P";
+inline constexpr int kLarguraTerminal = 11;
+inline constexpr int kLarguraComando = 10;
+
+// Error codes of "SE" replies (five digits on the wire).
+enum class Erro {
+    ComandoRecusado = 1,
+    MensagemDesconhecida = 2,
+    ProgramaAusente = 3,
+    TerminalNaoInstalavel = 4,
+    ConsultaRecusada = 5,
+    ErroBanco = 6,
+    ConsultaGrandeDemais = 7,
+    TerminalTrocado = 8,
+};
+
+struct MensagemLogon
+{
+    QByteArray campoTerminal; // 10 characters, zero-filled on the left
+    QByteArray token;         // CifraQuadro output under the terminal key
+};
+
+// Whether `dados` can still be the start of a logon message (its first bytes match the magic).
+bool PodeSerLogon(QByteArrayView dados);
+// The logon message in the first 71 bytes, or nullopt when they are not one.
+std::optional<MensagemLogon> LeLogon(QByteArrayView dados);
+// The token text the client enciphers: "TERMINAL" and the number right-aligned in 11.
+QByteArray TextoToken(int terminal);
+
+// The first complete client frame at the start of `dados`, enciphered under `chave`: its length
+// in bytes, its text in *texto. 0 while no complete frame has arrived.
+qsizetype QuadroCompleto(QStringView chave, QByteArrayView dados, QByteArray *texto);
+
+// A command message "TC" + terminal(11) + command(10) + arguments + " G_V_P".
+struct Comando
+{
+    QString terminal;   // trimmed
+    QString nome;       // trimmed
+    QString argumentos; // as sent (fixed-width arguments keep their padding)
+};
+std::optional<Comando> LeComando(QByteArrayView texto);
+
+// The terminal field of "TT", "TV" and "TF" messages (positions 3 to 13), trimmed; empty when the
+// message is shorter.
+QString TerminalDaMensagem(QByteArrayView texto);
+
+// Reply texts.
+QByteArray RespostaChaveSessao(QStringView chave);           // "ST"
+QByteArray RespostaLogonAceito();                            // "SL"
+QByteArray RespostaUsuarioAceito(QStringView nomeTerminal);  // "SU", name in positions 10-59
+QByteArray RespostaVersao(QStringView versao);               // "SM", version in positions 4-12
+QByteArray RespostaDados(const ConjuntoDados &dados);        // "SC" + packet; "SCG_V_P" without rows
+QByteArray RespostaPacote(const ConjuntoDados &dados);       // "SC" + packet, also without rows
+QByteArray RespostaAtualizacao(const ConjuntoDados &dados);  // "SF" + packet
+QByteArray RespostaErro(Erro codigo, QStringView mensagem);  // "SE"
+QByteArray RespostaConcluido();                              // "SI" without text
+
+// The reply frame of a reply text under `chave`.
+QByteArray QuadroResposta(QStringView chave, QByteArrayView texto);
+
+} // namespace Protocolo

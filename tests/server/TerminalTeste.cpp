@@ -1,0 +1,103 @@
+#include "TerminalTeste.h"
+
+#include "Cifra.h"
+#include "PaginaCodigo.h"
+#include "Textos.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+bool RodaAte(const std::function<bool()> &pronto, int ms)
+{
+    const QDeadlineTimer prazo(ms);
+    while (!pronto()) {
+        if (prazo.hasExpired())
+            return false;
+        QEventLoop laco;
+        QTimer::singleShot(5, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    return true;
+}
+
+} // namespace
+
+TerminalTeste::TerminalTeste(QString numero, QString chave, QObject *parent)
+    : QObject(parent)
+    , m_numero(std::move(numero))
+    , m_chave(std::move(chave))
+{
+    connect(&m_socket, &QTcpSocket::connected, this, &TerminalTeste::aoConectar);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
+}
+
+void TerminalTeste::conecta(quint16 porta) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), porta); }
+
+QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
+{
+    const QString token = QStringLiteral("TERMINAL") + Preenche(m_numero, u" ", false, 11);
+    return "ZUZU0010slimt" + Para8Bits(Preenche(m_numero, u"0", false, 10))
+        + CifraQuadro(chaveToken.isEmpty() ? m_chave : chaveToken, Para8Bits(token));
+}
+
+void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
+
+void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(CifraQuadro(m_chaveSessao, texto)); }
+
+void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos)
+{
+    envia(Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
+                    + argumentos.toString() + QStringLiteral(" G_V_P")));
+}
+
+void TerminalTeste::aoLer()
+{
+    m_buffer += m_socket.readAll();
+    while (m_buffer.size() >= 15) {
+        const qsizetype tamanho = m_buffer.first(15).toLongLong();
+        if (m_buffer.size() < 15 + tamanho)
+            return;
+        const QByteArray corpo = m_buffer.mid(15, tamanho);
+        m_buffer.remove(0, 15 + tamanho);
+        trata(DecifraQuadro(m_chaveSessao.isEmpty() ? m_chave : m_chaveSessao, corpo));
+    }
+}
+
+void TerminalTeste::trata(const QByteArray &texto)
+{
+    if (!m_conectado && texto.startsWith("ST")) {
+        m_chaveSessao = De8Bits(texto.sliced(2).chopped(5));
+        envia(Para8Bits(QStringLiteral("TT") + Preenche(m_numero, u" ", false, 11) + QString(8, u' ') + Preenche(u"2.7", u" ", false, 10)
+                        + QStringLiteral("G_V_P")));
+    } else if (!m_conectado && texto.startsWith("SU")) {
+        envia(Para8Bits(QStringLiteral("TV") + Preenche(m_numero, u" ", false, 11) + QStringLiteral("G_V_P")));
+    } else if (!m_conectado && (texto.startsWith("SL") || texto.startsWith("SM"))) {
+        m_conectado = true;
+        emit logonConcluido();
+    } else {
+        m_respostas << texto;
+        emit respostaRecebida(texto);
+    }
+}
+
+bool TerminalTeste::esperaConectado(int ms)
+{
+    return RodaAte([this] { return m_conectado || m_socket.state() == QAbstractSocket::UnconnectedState; }, ms)
+        && m_conectado;
+}
+
+std::optional<QByteArray> TerminalTeste::esperaResposta(int ms)
+{
+    if (!RodaAte([this] { return m_respostas.size() > m_lidas || m_socket.state() == QAbstractSocket::UnconnectedState; }, ms)
+        || m_respostas.size() == m_lidas)
+        return std::nullopt;
+    return m_respostas[m_lidas++];
+}
+
+bool TerminalTeste::esperaDesconexao(int ms)
+{
+    return RodaAte([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The client's side of the terminal protocol, for driving the server in tests and benchmarks:
+// a raw socket, the 71-byte logon, the "ST"/"TT"/"SL" (or "SU"/"TV"/"SM") exchange, enciphered
+// requests and replies gathered by their 15-character length header. Event-driven; waits are
+// helpers that run the event loop (the server must run on another thread or process).
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTcpSocket>
+
+class TerminalTeste : public QObject
+{
+    Q_OBJECT
+public:
+    TerminalTeste(QString numero, QString chave, QObject *parent = nullptr);
+
+    void conecta(quint16 porta);
+    // The logon message; a token made under `chaveToken` instead of the terminal key when given.
+    QByteArray mensagemLogon(const QString &chaveToken = {}) const;
+    // Enciphers the text under the session key and sends it as one write.
+    void envia(QByteArrayView texto);
+    // "TC" + terminal(11) + command(10) + arguments + " G_V_P".
+    void enviaComando(QStringView comando, QStringView argumentos);
+    QTcpSocket &socket() { return m_socket; }
+
+    bool conectado() const { return m_conectado; }
+    QString chaveSessao() const { return m_chaveSessao; }
+    QList<QByteArray> respostas() const { return m_respostas; }
+
+    // Blocking helpers for tests.
+    bool esperaConectado(int ms = 10000);
+    std::optional<QByteArray> esperaResposta(int ms = 10000); // the next reply text not yet taken
+    bool esperaDesconexao(int ms = 10000);
+
+signals:
+    void logonConcluido();
+    void respostaRecebida(const QByteArray &texto);
+
+private:
+    void aoConectar();
+    void aoLer();
+    void trata(const QByteArray &texto);
+
+    QString m_numero;
+    QString m_chave;
+    QString m_chaveSessao;
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QList<QByteArray> m_respostas;
+    qsizetype m_lidas = 0;
+    bool m_conectado = false;
+};
