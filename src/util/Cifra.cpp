@@ -17,7 +17,7 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 // Long texts are walked in blocks of this many units: the fixed trip count of a block lets the
 // compiler turn its loop into vector instructions.
-constexpr qsizetype kBloco = 64;
+constexpr qsizetype kBloco = 256;
 
 const char16_t *unidades(QStringView texto) { return reinterpret_cast<const char16_t *>(texto.utf16()); }
 
@@ -122,14 +122,15 @@ bool chaveLarga(QStringView chave)
 }
 
 // Value of a hexadecimal digit (either case); any other unit sets `invalido`. Branch-free, so
-// that a block of digits becomes vector instructions.
+// that a block of digits becomes vector instructions: the low four bits are the value of a
+// decimal digit, and of a letter less 9.
 template <typename Unidade>
 Unidade valorDigito(Unidade c, Unidade &invalido)
 {
-    const auto digito = Unidade(c - u'0');
-    const auto letra = Unidade((c | 0x20) - u'a');
-    invalido |= Unidade(digito >= 10 && letra >= 6);
-    return digito < 10 ? digito : Unidade(letra + 10);
+    const bool decimal = Unidade(c - u'0') < 10;
+    const bool letra = Unidade((c | 0x20) - u'a') < 6;
+    invalido |= Unidade(!(decimal || letra));
+    return Unidade((c & 0xF) + (letra ? 9 : 0));
 }
 
 // At least two digits; a value above 0xFF (a key character beyond Latin-1) takes more.
@@ -233,8 +234,8 @@ qsizetype decifraHexEm(const Entrada *hex, qsizetype n, Saida *saida, QStringVie
             const Entrada *__restrict ajuste = fluxo.desde(posicaoPares);
             Entrada erro = 0;
             for (qsizetype j = 0; j < quantos; ++j) {
-                valores[j + 1] = quint8(valorDigito(Entrada(pares[2 * j] - ajuste[2 * j]), erro) * 16
-                                        + valorDigito(Entrada(pares[2 * j + 1] - ajuste[2 * j + 1]), erro));
+                valores[j + 1] = quint8(valorDigito(Entrada(pares[2 * j] - ajuste[2 * j]), erro) << 4
+                                        | valorDigito(Entrada(pares[2 * j + 1] - ajuste[2 * j + 1]), erro));
             }
             invalido |= erro;
         }
