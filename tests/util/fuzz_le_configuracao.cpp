@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     }
 
     // The text: codes 1 to 254 (255 may come back as 0, a property of the cipher).
-    QString texto = De8Bits(resto.left(256));
+    QString texto = De8Bits(resto.first(qMin<qsizetype>(resto.size(), 256)));
     for (QChar &c : texto)
         c = QChar(1 + c.unicode() % 254);
     QString arquivo = GravaConfiguracao(texto);
