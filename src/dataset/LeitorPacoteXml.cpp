@@ -189,8 +189,14 @@ bool LeitorPacote::leLinha(const VarredorXml::Marca &marca)
         const int coluna = m_colunaDoAtributo.value(nome.toCaseFolded(), -1);
         if (coluna < 0)
             continue;
+        const TipoCampo tipo = m_tabela.campos[coluna].tipo;
+        if (tipo == TipoCampo::Blob && !a.valor.contains('&')) {
+            if (!LeBlob(a.valor, &linha[coluna]))
+                return falha(QStringLiteral("valor inválido no campo %1: Base64 malformado").arg(m_tabela.campos[coluna].nome));
+            continue;
+        }
         const QString texto = m_varredor.texto(a.valor);
-        if (!LeValor(m_tabela.campos[coluna].tipo, texto, &linha[coluna])) {
+        if (!LeValor(tipo, texto, &linha[coluna])) {
             constexpr int kTrechoMostrado = 40;
             return falha(QStringLiteral("valor inválido no campo %1: \"%2\"")
                              .arg(m_tabela.campos[coluna].nome, texto.left(kTrechoMostrado)));

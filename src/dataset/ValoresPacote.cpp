@@ -109,12 +109,26 @@ QDateTime leDataHora(QStringView texto)
     return QDateTime(data, hora, Qt::UTC);
 }
 
-QByteArray semEspacos(const QByteArray &texto)
+bool ehEspaco(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c));
+}
+
+// Whether any byte is a blank or a control character; a branch-free pass over the whole text.
+bool temBrancoOuControle(QByteArrayView texto)
+{
+    bool tem = false;
+    for (char c : texto)
+        tem |= static_cast<unsigned char>(c) <= ' ';
+    return tem;
+}
+
+QByteArray semEspacos(QByteArrayView texto)
 {
     QByteArray limpo;
     limpo.reserve(texto.size());
     for (char c : texto) {
-        if (!std::isspace(static_cast<unsigned char>(c)))
+        if (!ehEspaco(c))
             limpo.append(c);
     }
     return limpo;
@@ -182,14 +196,8 @@ bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor)
     case TipoCampo::Memo:
         *valor = texto;
         return true;
-    case TipoCampo::Blob: {
-        auto decodificado = QByteArray::fromBase64Encoding(semEspacos(texto.toLatin1()),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
-        if (!decodificado)
-            return false;
-        *valor = *decodificado;
-        return true;
-    }
+    case TipoCampo::Blob:
+        return LeBlob(texto.toLatin1(), valor);
     case TipoCampo::Logico: {
         const QString limpo = texto.trimmed();
         if (limpo.isEmpty())
@@ -239,6 +247,21 @@ bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor)
     if (!ok)
         *valor = QVariant();
     return ok;
+}
+
+bool LeBlob(QByteArrayView base64, QVariant *valor)
+{
+    QByteArray limpo;
+    if (temBrancoOuControle(base64)) {
+        limpo = semEspacos(base64);
+        base64 = limpo;
+    }
+    auto decodificado = QByteArray::fromBase64Encoding(QByteArray::fromRawData(base64.data(), base64.size()),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado)
+        return false;
+    *valor = std::move(*decodificado);
+    return true;
 }
 
 QString EscreveValor(const Campo &campo, const QVariant &valor)

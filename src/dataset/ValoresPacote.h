@@ -25,5 +25,9 @@ NomeTipo NomeDoTipo(TipoCampo tipo, bool largo);
 // an empty value. Returns false when the text is no value of that type.
 bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor);
 
+// A Blob straight from the packet's Base64 bytes (Base64 holds no entities), so that a large
+// value is decoded without a text copy of it. Returns false when it is not Base64.
+bool LeBlob(QByteArrayView base64, QVariant *valor);
+
 // The text of a non-null value in a ROW attribute, before escaping. Blobs come as Base64.
 QString EscreveValor(const Campo &campo, const QVariant &valor);
