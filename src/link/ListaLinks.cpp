@@ -49,31 +49,20 @@ Link ListaLinks::atual() const
     return m_links.isEmpty() ? Link{} : m_links.at(m_cursor);
 }
 
-void ListaLinks::reordenaAtual()
-{
-    Link link = m_links.takeAt(m_cursor);
-    const auto depois = std::upper_bound(m_links.begin(), m_links.end(), link.prioridade,
-                                         [](qint32 p, const Link &l) { return p < l.prioridade; });
-    m_cursor = depois - m_links.begin();
-    m_links.insert(m_cursor, std::move(link));
-}
-
 void ListaLinks::promove()
 {
     if (!m_links.isEmpty()) {
         anterior();
         if (atual().prioridade > 0) {
+            // Every entry is looked at once, then the list is sorted once: walking a list that
+            // re-sorts under the cursor would skip entries that move behind it.
             const QString promovido = atual().ip;
-            primeiro();
-            while (!fim()) {
-                Link &link = m_links[m_cursor];
-                const bool inverte = (link.ip == promovido) ? link.prioridade > 0 : link.prioridade < 0;
-                if (inverte) {
+            for (Link &link : m_links) {
+                if ((link.ip == promovido) ? link.prioridade > 0 : link.prioridade < 0)
                     link.prioridade = -link.prioridade;
-                    reordenaAtual();
-                }
-                proximo();
             }
+            std::stable_sort(m_links.begin(), m_links.end(),
+                             [](const Link &a, const Link &b) { return a.prioridade < b.prioridade; });
         }
     }
     primeiro();

@@ -40,9 +40,6 @@ public:
     ConjuntoDados comoConjuntoDados() const;
 
 private:
-    // Stores a changed entry at its sorted place and keeps the cursor on it.
-    void reordenaAtual();
-
     QList<Link> m_links;
     qsizetype m_cursor = 0;
     bool m_fim = true;

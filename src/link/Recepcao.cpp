@@ -51,14 +51,16 @@ RespostaProxy respostaProxy(const QByteArray &pedaco)
 
 void TT::SClienteVelhoRead()
 {
-    if (SClienteVelho.bytesAvailable() <= 0)
-        return;
+    if (SClienteVelho.bytesAvailable() > 0)
+        recebePedaco(SClienteVelho.readAll());
+}
+
+void TT::recebePedaco(const QByteArray &pedaco)
+{
     TMResposta.stop();
     sessao.UltimoErro.clear();
     if (TConectar.isActive())
         TConectar.start();
-
-    const QByteArray pedaco = SClienteVelho.readAll();
     TMResposta.start();
 
     switch (respostaProxy(pedaco)) {

@@ -57,6 +57,9 @@ public:
     QString Transmite(int Tentativa, const QString &MensagemL, int Tempo);
     // Writes one message to the socket, enciphered under the session key when asked.
     void Envia(bool cifra, const QString &mensagem);
+    // Takes one chunk of bytes received from the server: gathers replies by their length header
+    // and hands each complete one to Processar.
+    void recebePedaco(const QByteArray &pedaco);
     // Handles one complete reply (15-character header and enciphered body).
     void Processar(QByteArray quadro);
     // The hand-started update check.
