@@ -66,7 +66,9 @@ JvWizard::JvWizard(QWidget *parent)
 {
     setObjectName(QStringLiteral("JvWizard1"));
     m_rota->setObjectName(QStringLiteral("rota"));
-    m_rota->setFixedWidth(150);
+    m_rota->setFixedWidth(175);
+    m_rota->setWordWrap(true);
+    m_rota->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rota->viewport()->setCursor(Qt::PointingHandCursor);
     m_rota->setFocusPolicy(Qt::NoFocus);
     connect(m_rota, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
