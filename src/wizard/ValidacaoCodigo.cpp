@@ -3,8 +3,6 @@
 #include "ConexaoAssistente.h"
 #include "Textos.h"
 
-#include <QScopeGuard>
-
 #include <utility>
 
 Aviso DialogoSimples(const QString &texto)
