@@ -1,0 +1,36 @@
+#pragma once
+// The widgets of the wizard's six pages, each field bound to the model through the mirror. Every
+// control carries its component name as object name. The buttons that start actions are exposed
+// for the main window to connect.
+
+class Espelho;
+class ModeloAssistente;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+struct PaginasAssistente
+{
+    PaginasAssistente(ModeloAssistente &modelo, Espelho &espelho);
+
+    QWidget *JvWizardWelcomePage1;
+    QWidget *PCodigo;
+    QWidget *PCredenciado;
+    QWidget *PFirma;
+    QWidget *PQuorvex;
+    QWidget *PTerminais;
+
+    QLineEdit *ECodigo;
+    QPushButton *BValidar;
+    QRadioButton *RPadrao;
+    QRadioButton *RLink1;
+    QRadioButton *RLink2;
+    QRadioButton *R80;
+    QPushButton *JvXPButton1;
+    QLineEdit *EPasta;
+    QToolButton *BPasta; // opens the folder dialog of EPasta
+    QPushButton *BInstala;
+    QPushButton *BMRecupera;
+};

@@ -1,0 +1,261 @@
+#include "TFPrincipal.h"
+
+#include "JvWizard.h"
+#include "Plataforma.h"
+#include "Transmissao.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFPrincipal::TFPrincipal(Plataforma &plataforma, const QStringList &argumentos, QWidget *parent)
+    : QMainWindow(parent)
+    , m_plataforma(plataforma)
+    , m_modelo(EnderecosServidor::doAmbiente(), FormaPasta::doSistema())
+    , m_espelho(this)
+    , m_paginas(m_modelo, m_espelho)
+    , m_wizard(new JvWizard)
+    , m_status(new QStatusBar)
+    , m_progresso(new QProgressBar)
+{
+    setObjectName(QStringLiteral("FPrincipal"));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSize(8);
+    setFont(fonte);
+
+    m_wizard->acrescentaPagina(m_paginas.JvWizardWelcomePage1, QStringLiteral("Bem vindo ao sistema de instalação"),
+                               QStringLiteral("Este Assistente irá ajudar a instalar e configurado os terminais de Vendas ou "
+                                              "de Empresas para acesso o Convênios."),
+                               JvWizard::Cabecalho::BoasVindas);
+    m_wizard->acrescentaPagina(m_paginas.PCodigo, QStringLiteral("Código de instalação"),
+                               QStringLiteral("O código de instalação é fornecido por um de nossos representantes e é válido "
+                                              "somente para um terminal (Ele não irá funcionar para uma segunda instalação)"),
+                               JvWizard::Cabecalho::Padrao);
+    m_wizard->acrescentaPagina(m_paginas.PCredenciado, QStringLiteral("Confira as informações"), {}, JvWizard::Cabecalho::Compacto);
+    m_wizard->acrescentaPagina(m_paginas.PFirma, QStringLiteral("Confira as informações"), {}, JvWizard::Cabecalho::Compacto);
+    m_wizard->acrescentaPagina(m_paginas.PQuorvex, QStringLiteral("Módulo Quorvex"), {}, JvWizard::Cabecalho::Compacto);
+    m_wizard->acrescentaPagina(m_paginas.PTerminais, QStringLiteral("Local de Instalação"), {}, JvWizard::Cabecalho::Compacto);
+
+    connect(m_wizard, &JvWizard::proximoClicado, this, [this] {
+        if (m_modelo.avanca())
+            camposMudaram();
+    });
+    connect(m_wizard, &JvWizard::voltarClicado, this, [this] {
+        if (m_modelo.volta())
+            camposMudaram();
+    });
+    connect(m_wizard, &JvWizard::rotaClicada, this, [this](int pagina) {
+        if (m_modelo.vaiPara(static_cast<Pagina>(pagina)))
+            camposMudaram();
+    });
+    connect(m_wizard, &JvWizard::sairClicado, this, &TFPrincipal::JvWizard1CancelButtonClick);
+    connect(m_paginas.BValidar, &QPushButton::clicked, this, &TFPrincipal::BValidarClick);
+    connect(m_paginas.BPasta, &QToolButton::clicked, this, &TFPrincipal::EPastaEscolhe);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *moldura = new QVBoxLayout;
+    moldura->setContentsMargins(3, 3, 3, 3);
+    moldura->addWidget(m_wizard);
+    layout->addLayout(moldura, 1);
+    layout->addWidget(barraInferior());
+    setCentralWidget(central);
+    resize(670, 470);
+
+    THora.setInterval(1000);
+    connect(&THora, &QTimer::timeout, this, &TFPrincipal::THoraTimer);
+    THora.start();
+
+    camposMudaram();
+    FormCreate(argumentos);
+}
+
+TFPrincipal::~TFPrincipal() = default;
+
+QWidget *TFPrincipal::barraInferior()
+{
+    auto *barra = new QWidget;
+    barra->setFixedHeight(23);
+    auto *layout = new QHBoxLayout(barra);
+    layout->setContentsMargins(5, 4, 5, 4);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setSizeGripEnabled(false);
+    m_status->setFixedWidth(506);
+    const struct { const char *texto; int largura; } paineis[] = {
+        {"hora", 80}, {"data", 80}, {"", 0}, {"", 290}, {"Off Line", 50}};
+    for (const auto &p : paineis) {
+        auto *painel = new QLabel(QString::fromLatin1(p.texto));
+        painel->setAlignment(Qt::AlignCenter);
+        painel->setFixedWidth(p.largura);
+        painel->setVisible(p.largura > 0);
+        painel->setFrameShape(QFrame::Panel);
+        painel->setFrameShadow(QFrame::Sunken);
+        m_status->addWidget(painel);
+        m_paineis.append(painel);
+    }
+    m_progresso->setObjectName(QStringLiteral("Progresso"));
+    m_progresso->setTextVisible(false);
+    m_progresso->setValue(0);
+    layout->addWidget(m_status);
+    layout->addWidget(m_progresso, 1);
+    return barra;
+}
+
+void TFPrincipal::FormCreate(const QStringList &argumentos)
+{
+    m_inicio = InicioSessao{};
+    setWindowTitle(TituloJanela(m_modelo.NomeMarca));
+
+    const QString parametro = argumentos.value(1);
+    if (parametro == u"2")
+        return;
+    if (parametro == u"1") {
+        reiniciaComoAdministrador(QStringLiteral("2"));
+        return;
+    }
+    const Aviso pergunta{QStringLiteral("Deseja executar esse aplicativo com direitos administrativos\r"
+                                        "Responda sim se estiver pretendendo instalar o Módulo Quorvex"),
+                         QStringLiteral("ZUZU Software"), IconeAviso::Pergunta};
+    if (m_plataforma.perguntaSimNao(pergunta, this))
+        reiniciaComoAdministrador(QStringLiteral("1"));
+}
+
+void TFPrincipal::reiniciaComoAdministrador(const QString &parametro)
+{
+    // Whether or not the new instance starts, this one ends: the quit request is posted and the
+    // event loop ends as soon as it runs.
+    m_plataforma.ExecutaComoAdministrador(QCoreApplication::applicationFilePath(), parametro, this);
+    m_encerrando = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TFPrincipal::usaLink(TT &link)
+{
+    m_validacao = std::make_unique<ValidacaoCodigo>(m_modelo, link, *this, m_inicio);
+    m_conexao = std::make_unique<ConexaoAssistente>(m_modelo, link, *this);
+    const std::pair<QRadioButton *, LinkConhecido> radios[] = {{m_paginas.RPadrao, LinkConhecido::RPadrao},
+                                                               {m_paginas.RLink1, LinkConhecido::RLink1},
+                                                               {m_paginas.RLink2, LinkConhecido::RLink2},
+                                                               {m_paginas.R80, LinkConhecido::R80}};
+    for (const auto &[radio, link] : radios) {
+        connect(radio, &QRadioButton::clicked, this, [this, radio, link] {
+            if (radio->isChecked())
+                m_conexao->selecionaLink(link);
+        });
+    }
+    connect(m_paginas.JvXPButton1, &QPushButton::clicked, this, [this] { m_conexao->JvXPButton1Click(); });
+}
+
+void TFPrincipal::THoraTimer()
+{
+    m_paineis[0]->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_paineis[1]->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TFPrincipal::JvWizard1CancelButtonClick()
+{
+    close();
+}
+
+void TFPrincipal::BValidarClick()
+{
+    if (m_validacao)
+        m_validacao->BValidarClick();
+}
+
+void TFPrincipal::EPastaEscolhe()
+{
+    const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Selecione a Pasta para salvar o arquivo"),
+                                                            m_modelo.pastaInicialEPasta);
+    if (pasta.isEmpty())
+        return;
+    DefinePasta(m_modelo, QDir::toNativeSeparators(pasta));
+    camposMudaram();
+}
+
+QString TFPrincipal::textoPainel(int painel) const
+{
+    return m_paineis.value(painel) ? m_paineis.value(painel)->text() : QString();
+}
+
+void TFPrincipal::defineStatus(int painel, const QString &texto)
+{
+    if (QLabel *rotulo = m_paineis.value(painel))
+        rotulo->setText(texto);
+}
+
+void TFPrincipal::defineProgresso(int posicao, int maximo)
+{
+    m_progresso->setMaximum(qMax(maximo, 1));
+    m_progresso->setValue(posicao);
+}
+
+void TFPrincipal::mostraAviso(const Aviso &aviso)
+{
+    m_plataforma.mostraAviso(aviso, this);
+}
+
+void TFPrincipal::conectou()
+{
+    QThread::msleep(1);
+}
+
+void TFPrincipal::desconectou()
+{
+    QThread::msleep(1);
+}
+
+void TFPrincipal::CarregaConfiguracao()
+{
+    m_plataforma.bipePadrao();
+}
+
+void TFPrincipal::RecebeMensagem()
+{
+    m_plataforma.bipePadrao();
+}
+
+void TFPrincipal::executaOculto(const QString &programa)
+{
+    m_plataforma.executaOculto(programa);
+}
+
+void TFPrincipal::encerraAplicacao()
+{
+    close();
+    QCoreApplication::quit();
+}
+
+void TFPrincipal::camposMudaram()
+{
+    m_espelho.atualiza();
+    m_paginas.BValidar->setEnabled(m_modelo.BValidarHabilitado);
+    QList<bool> habilitadas;
+    for (int i = 0; i < QuantidadePaginas; ++i)
+        habilitadas.append(m_modelo.habilitada(static_cast<Pagina>(i)));
+    QRadioButton *const radios[] = {m_paginas.RPadrao, m_paginas.RLink1, m_paginas.RLink2, m_paginas.R80};
+    radios[static_cast<int>(m_modelo.conexao.link)]->setChecked(true);
+    const int antes = m_wizard->paginaAtual();
+    m_wizard->mostra(static_cast<int>(m_modelo.paginaAtual), habilitadas, m_modelo.podeVoltar(), m_modelo.podeAvancar());
+    if (antes != m_wizard->paginaAtual())
+        m_wizard->setFocus();
+}
+
+void TFPrincipal::focaCodigo()
+{
+    m_paginas.ECodigo->setFocus();
+}

@@ -1,0 +1,24 @@
+// assistente: the installation wizard. Entry order: the application and its title, the main
+// window (whose creation sets the session's start values and may restart elevated), the server
+// link, then the event loop until the main window closes.
+
+#include "Plataforma.h"
+#include "TFPrincipal.h"
+#include "Transmissao.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication aplicacao(argc, argv);
+    QApplication::setApplicationName(TituloAplicacao);
+
+    PlataformaSistema plataforma;
+    TFPrincipal FPrincipal(plataforma, QApplication::arguments());
+    TT T(FPrincipal, {FPrincipal.inicio().NumeroTerminal, FPrincipal.inicio().ChaveTerminal, {}});
+    FPrincipal.usaLink(T);
+
+    if (!FPrincipal.encerrando())
+        FPrincipal.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,83 @@
+#include "MascaraEdicao.h"
+
+namespace {
+
+// Mask places and their QLineEdit equivalents.
+QChar lugarQt(QChar lugar)
+{
+    switch (lugar.unicode()) {
+    case '0': return QLatin1Char('9');  // required digit
+    case '9': return QLatin1Char('0');  // optional digit
+    case '#': return QLatin1Char('#');  // optional digit or sign
+    case 'L': return QLatin1Char('A');  // required letter
+    case 'l': return QLatin1Char('a');  // optional letter
+    case 'A': return QLatin1Char('N');  // required letter or digit
+    case 'a': return QLatin1Char('n');  // optional letter or digit
+    case 'C': return QLatin1Char('X');  // required character
+    case 'c': return QLatin1Char('x');  // optional character
+    default: return {};
+    }
+}
+
+bool especialQt(QChar c)
+{
+    return QStringLiteral("AaNnXx90Dd#HhBb<>!{}[]\\;").contains(c);
+}
+
+} // namespace
+
+MascaraEdicao::MascaraEdicao(const QString &mascara)
+    : m_texto(mascara)
+{
+    const QStringList partes = mascara.split(QLatin1Char(';'));
+    const QString corpo = partes.value(0);
+    if (partes.size() > 1)
+        m_guardaFixos = partes.at(1) != u"0";
+    if (partes.size() > 2 && !partes.at(2).isEmpty())
+        m_branco = partes.at(2).at(0);
+
+    for (qsizetype i = 0; i < corpo.size(); ++i) {
+        const QChar c = corpo.at(i);
+        if (c == u'!' || c == u'>' || c == u'<')
+            continue; // alignment and letter case switches take no place
+        if (c == u'\\' && i + 1 < corpo.size()) {
+            m_elementos.append({corpo.at(++i), true});
+            continue;
+        }
+        m_elementos.append({c, lugarQt(c).isNull()});
+    }
+}
+
+QString MascaraEdicao::mascaraQt() const
+{
+    if (vazia())
+        return {};
+    QString qt;
+    for (const Elemento &e : m_elementos) {
+        if (!e.fixo) {
+            qt += lugarQt(e.caractere);
+        } else {
+            if (especialQt(e.caractere))
+                qt += QLatin1Char('\\');
+            qt += e.caractere;
+        }
+    }
+    return qt + QLatin1Char(';') + m_branco;
+}
+
+QString MascaraEdicao::valor(const QString &mostrado) const
+{
+    if (vazia())
+        return mostrado;
+    QString resultado;
+    for (qsizetype i = 0; i < m_elementos.size() && i < mostrado.size(); ++i) {
+        const QChar c = mostrado.at(i);
+        if (m_elementos.at(i).fixo) {
+            if (m_guardaFixos)
+                resultado += c;
+        } else if (c != m_branco && c != u' ') {
+            resultado += c;
+        }
+    }
+    return resultado;
+}

@@ -1,0 +1,6 @@
+#include "PastaInstalacao.h"
+
+FormaPasta FormaPasta::doSistema()
+{
+    return {QStringLiteral("C:\\"), QLatin1Char('\\')};
+}
