@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace {
@@ -144,6 +145,61 @@ QString textoHora(QTime hora)
     return QString::asprintf("%02d:%02d:%05d", hora.hour(), hora.minute(), hora.second() * 1000 + hora.msec());
 }
 
+// Value of each Base64 character; 0xFF for anything else.
+constexpr std::array<quint8, 256> kValorBase64 = [] {
+    std::array<quint8, 256> t{};
+    t.fill(0xFF);
+    const char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alfabeto[i])] = quint8(i);
+    return t;
+}();
+
+// Decodes whole groups of four characters into `saida`; false if a character is not Base64.
+bool decodificaGrupos(QByteArrayView texto, char *saida)
+{
+    quint8 invalido = 0;
+    for (qsizetype i = 0; i + 3 < texto.size(); i += 4, saida += 3) {
+        const quint8 a = kValorBase64[static_cast<unsigned char>(texto[i])];
+        const quint8 b = kValorBase64[static_cast<unsigned char>(texto[i + 1])];
+        const quint8 c = kValorBase64[static_cast<unsigned char>(texto[i + 2])];
+        const quint8 d = kValorBase64[static_cast<unsigned char>(texto[i + 3])];
+        invalido |= a | b | c | d;
+        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | d;
+        saida[0] = char(v >> 16);
+        saida[1] = char(v >> 8);
+        saida[2] = char(v);
+    }
+    return (invalido & 0x80) == 0;
+}
+
+std::optional<QByteArray> decodificaComQt(QByteArrayView texto)
+{
+    auto decodificado = QByteArray::fromBase64Encoding(QByteArray::fromRawData(texto.data(), texto.size()),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado)
+        return std::nullopt;
+    return std::move(*decodificado);
+}
+
+// Base64 to bytes. The bulk (every group but the last) goes through a table, which is many times
+// faster on large program files; the last group, with its padding rules, and any input with a
+// character outside the alphabet, through Qt's decoder.
+std::optional<QByteArray> decodificaBase64(QByteArrayView texto)
+{
+    const qsizetype corpo = qMax<qsizetype>(0, (texto.size() / 4 - 1) * 4);
+    QByteArray bytes;
+    bytes.reserve(corpo / 4 * 3 + 3); // room for the last group: appending it copies nothing
+    bytes.resize(corpo / 4 * 3);
+    if (!decodificaGrupos(texto.first(corpo), bytes.data()))
+        return decodificaComQt(texto);
+    const std::optional<QByteArray> cauda = decodificaComQt(texto.sliced(corpo));
+    if (!cauda)
+        return std::nullopt;
+    bytes += *cauda;
+    return bytes;
+}
+
 } // namespace
 
 std::optional<TipoCampo> TipoDoPacote(QStringView fieldtype, QStringView subtype)
@@ -256,11 +312,10 @@ bool LeBlob(QByteArrayView base64, QVariant *valor)
         limpo = semEspacos(base64);
         base64 = limpo;
     }
-    auto decodificado = QByteArray::fromBase64Encoding(QByteArray::fromRawData(base64.data(), base64.size()),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
-    if (!decodificado)
+    std::optional<QByteArray> bytes = decodificaBase64(base64);
+    if (!bytes)
         return false;
-    *valor = std::move(*decodificado);
+    *valor = std::move(*bytes);
     return true;
 }
 
