@@ -13,10 +13,27 @@ void acrescentaReferencia(QByteArray *saida, char32_t codigo)
     saida->append(';');
 }
 
-// Appends the text escaped for an attribute value in double quotes.
+// Characters written as they are: printable ASCII but the five XML specials and the backslash,
+// and the Latin-1 letters and signs.
+bool passaDireto(char16_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return true;
+    return c >= 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'"' && c != u'&' && c != u'\'' && c != u'\\';
+}
+
+// Appends the text escaped for an attribute value in double quotes. Runs of characters that need
+// no escaping go in one piece, which keeps long values (program files in Base64) fast.
 void acrescentaEscapado(QByteArray *saida, QStringView texto)
 {
     for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype inicio = i;
+        while (i < texto.size() && passaDireto(texto[i].unicode()))
+            ++i;
+        if (i > inicio)
+            saida->append(texto.sliced(inicio, i - inicio).toLatin1());
+        if (i == texto.size())
+            break;
         const char16_t c = texto[i].unicode();
         switch (c) {
         case u'<': saida->append("&lt;"); continue;
@@ -27,9 +44,7 @@ void acrescentaEscapado(QByteArray *saida, QStringView texto)
         case u'\\': saida->append("&#092;"); continue;
         default: break;
         }
-        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
-            saida->append(char(c));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
             acrescentaReferencia(saida, QChar::surrogateToUcs4(c, texto[i + 1].unicode()));
             ++i;
         } else {
