@@ -63,14 +63,15 @@ class TesteServidorLink : public QObject
 private:
     std::unique_ptr<ServidorDeTeste> m_servidor;
 
-    // The wizard's own terminal, logged on.
+    // The wizard's own terminal, logged on; null when the logon failed.
     std::unique_ptr<LinkDeTeste> assistente()
     {
         auto link = std::make_unique<LinkDeTeste>(m_servidor->porta(), QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
         const QString resultado = link->conecta();
-        if (resultado != kConectado)
-            qWarning() << "logon:" << resultado;
-        return link;
+        if (resultado == kConectado)
+            return link;
+        qWarning() << "logon:" << resultado;
+        return nullptr;
     }
 
 private slots:
@@ -155,7 +156,8 @@ private slots:
     void registroDoCodigo()
     {
         QFETCH(QString, codigo);
-        auto link = assistente();
+        const auto link = assistente();
+        QVERIFY(link);
         QCOMPARE(link->pede(PedidoCodigo(codigo)), QStringLiteral("OK"));
         const ConjuntoDados &registro = link->tt.Consulta;
         QVERIFY(registro.ativo());
@@ -183,7 +185,8 @@ private slots:
     {
         QFETCH(QString, produto);
         QFETCH(QList<Aviso>, avisos);
-        auto link = assistente();
+        const auto link = assistente();
+        QVERIFY(link);
         QTEST(link->pede(PedidoPrograma(produto)), "resultado");
         QCOMPARE(link->janela.avisos, avisos);
         QCOMPARE(link->janela.recebeMensagemChamadas, int(avisos.size()));
@@ -196,7 +199,8 @@ private slots:
     void confirmacaoValeUmaVez()
     {
         // Validate, install, confirm: the wizard's order; the code is spent afterwards.
-        auto link = assistente();
+        const auto link = assistente();
+        QVERIFY(link);
         QCOMPARE(link->pede(PedidoCodigo(u"4517/63092")), QStringLiteral("OK"));
         const QString terminal = link->tt.Consulta.texto(u"C_TERMINAL");
         QCOMPARE(terminal, QStringLiteral("5107"));
@@ -244,7 +248,8 @@ private slots:
         QFETCH(QString, pedido);
         QFETCH(int, linhas);
         QFETCH(QStringList, aviso);
-        auto link = assistente();
+        const auto link = assistente();
+        QVERIFY(link);
         QTEST(link->pede(pedido), "resultado");
         const ConjuntoDados &consulta = link->tt.Consulta;
         QCOMPARE(consulta.ativo() ? consulta.quantidadeLinhas() : -1, linhas);
@@ -264,10 +269,13 @@ private slots:
 
     void versaoMaisNovaAtualizaQuemVerifica()
     {
+        // A second server on the same database and programs, announcing a newer version.
+        const Banco banco(ConfiguracaoBanco{m_servidor->arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}});
         ConfiguracaoServidor configuracao;
         configuracao.atendimento.versao = QStringLiteral("2.8");
-        const ServidorDeTeste novo(configuracao);
-        QVERIFY2(novo.pronto(), qPrintable(novo.erro()));
+        configuracao.comandos.programas = m_servidor->pastaProgramas();
+        Servidor novo(banco, configuracao);
+        QVERIFY2(novo.escuta(QHostAddress::LocalHost, 0), qPrintable(novo.erro()));
 
         LinkDeTeste supervisao(novo.porta(), QStringLiteral("4891"), QStringLiteral("QXBTRA"));
         QCOMPARE(supervisao.conecta(), QStringLiteral("ATUALIZANDO"));
