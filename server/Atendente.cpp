@@ -21,14 +21,14 @@ QString NovaChaveSessao()
 }
 
 // A step that waits for more bytes.
-Passo Espera(const EstadoSessao &estado)
+Passo Espera(const EstadoAtendimento &estado)
 {
     Passo passo;
     passo.estado = estado;
     return passo;
 }
 
-Passo Encerra(const EstadoSessao &estado, QString evento)
+Passo Encerra(const EstadoAtendimento &estado, QString evento)
 {
     Passo passo = Espera(estado);
     passo.encerra = true;
@@ -53,12 +53,12 @@ Atendente::Atendente(const Comandos &comandos, ConfiguracaoAtendimento configura
 
 qsizetype Atendente::limiteEntrada() const { return m_configuracao.limiteQuadro; }
 
-Passo Atendente::atende(const EstadoSessao &estado, QByteArrayView entrada) const
+Passo Atendente::atende(const EstadoAtendimento &estado, QByteArrayView entrada) const
 {
-    return estado.fase == EstadoSessao::Fase::Logon ? logon(estado, entrada) : mensagem(estado, entrada);
+    return estado.fase == EstadoAtendimento::Fase::Logon ? logon(estado, entrada) : mensagem(estado, entrada);
 }
 
-Passo Atendente::logon(const EstadoSessao &estado, QByteArrayView entrada) const
+Passo Atendente::logon(const EstadoAtendimento &estado, QByteArrayView entrada) const
 {
     if (!Protocolo::PodeSerLogon(entrada))
         return Encerra(estado, QStringLiteral("logon recusado: mensagem sem a identificação do protocolo"));
@@ -75,14 +75,14 @@ Passo Atendente::logon(const EstadoSessao &estado, QByteArrayView entrada) const
     if (DecifraQuadro(terminal->chave, logon->token) != Protocolo::TextoToken(terminal->numero))
         return Encerra(estado, QStringLiteral("logon recusado: token inválido do terminal %1").arg(terminal->numero));
 
-    Passo passo = Espera(EstadoSessao{EstadoSessao::Fase::Terminal, *terminal, NovaChaveSessao()});
+    Passo passo = Espera(EstadoAtendimento{EstadoAtendimento::Fase::Terminal, *terminal, NovaChaveSessao()});
     passo.consumidos = Protocolo::kTamanhoLogon;
     passo.resposta = Protocolo::QuadroResposta(terminal->chave, Protocolo::RespostaChaveSessao(passo.estado.chaveSessao));
     passo.evento = QStringLiteral("terminal %1 identificado").arg(terminal->numero);
     return passo;
 }
 
-Passo Atendente::mensagem(const EstadoSessao &estado, QByteArrayView entrada) const
+Passo Atendente::mensagem(const EstadoAtendimento &estado, QByteArrayView entrada) const
 {
     QByteArray texto;
     const qsizetype tamanho = Protocolo::QuadroCompleto(estado.chaveSessao, entrada, &texto);
@@ -93,33 +93,33 @@ Passo Atendente::mensagem(const EstadoSessao &estado, QByteArrayView entrada) co
     }
 
     const QString numero = QString::number(estado.terminal.numero);
-    EstadoSessao novo = estado;
+    EstadoAtendimento novo = estado;
     Passo passo = Espera(estado);
     passo.consumidos = tamanho;
     switch (estado.fase) {
-    case EstadoSessao::Fase::Terminal:
+    case EstadoAtendimento::Fase::Terminal:
         if (!texto.startsWith("TT") || Protocolo::TerminalDaMensagem(texto) != numero)
             return Encerra(estado, QStringLiteral("logon recusado: resposta de terminal inválida"));
         if (estado.terminal.verificaVersao) {
-            novo.fase = EstadoSessao::Fase::Versao;
+            novo.fase = EstadoAtendimento::Fase::Versao;
             passo.resposta = Protocolo::RespostaUsuarioAceito(estado.terminal.nome);
         } else {
-            novo.fase = EstadoSessao::Fase::Conectada;
+            novo.fase = EstadoAtendimento::Fase::Conectada;
             passo.resposta = Protocolo::RespostaLogonAceito();
             passo.evento = QStringLiteral("terminal %1 conectado").arg(numero);
         }
         break;
-    case EstadoSessao::Fase::Versao:
+    case EstadoAtendimento::Fase::Versao:
         if (!texto.startsWith("TV"))
             return Encerra(estado, QStringLiteral("logon recusado: esperava a consulta de versão"));
-        novo.fase = EstadoSessao::Fase::Conectada;
+        novo.fase = EstadoAtendimento::Fase::Conectada;
         passo.resposta = Protocolo::RespostaVersao(m_configuracao.versao);
         passo.evento = QStringLiteral("terminal %1 conectado (versão %2)").arg(numero, m_configuracao.versao);
         break;
-    case EstadoSessao::Fase::Conectada:
+    case EstadoAtendimento::Fase::Conectada:
         passo.resposta = respondeConectada(estado, texto, &passo.evento);
         break;
-    case EstadoSessao::Fase::Logon:
+    case EstadoAtendimento::Fase::Logon:
         Q_UNREACHABLE();
     }
     passo.estado = novo;
@@ -127,7 +127,7 @@ Passo Atendente::mensagem(const EstadoSessao &estado, QByteArrayView entrada) co
     return passo;
 }
 
-QByteArray Atendente::respondeConectada(const EstadoSessao &estado, const QByteArray &texto, QString *evento) const
+QByteArray Atendente::respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const
 {
     const QString numero = QString::number(estado.terminal.numero);
     // "TV G_V_P" carries no terminal field; "TV" and "TF" with one must name this terminal.
@@ -146,7 +146,7 @@ QByteArray Atendente::respondeConectada(const EstadoSessao &estado, const QByteA
     return Protocolo::RespostaErro(Erro::MensagemDesconhecida, u"Mensagem desconhecida");
 }
 
-QByteArray Atendente::executaComando(const EstadoSessao &estado, const QByteArray &texto, QString *evento) const
+QByteArray Atendente::executaComando(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const
 {
     const std::optional<Protocolo::Comando> comando = Protocolo::LeComando(texto);
     if (!comando) {

@@ -12,7 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
-struct EstadoSessao
+// Where one session stands in the protocol: its phase, its terminal and its session key.
+struct EstadoAtendimento
 {
     enum class Fase { Logon, Terminal, Versao, Conectada };
     Fase fase = Fase::Logon;
@@ -22,7 +23,7 @@ struct EstadoSessao
 
 struct Passo
 {
-    EstadoSessao estado;
+    EstadoAtendimento estado;
     qsizetype consumidos = 0; // bytes of the input taken by this step (0: wait for more)
     QByteArray resposta;      // reply frame to send, possibly empty
     bool encerra = false;     // close the session after sending the reply
@@ -40,15 +41,15 @@ class Atendente
 public:
     Atendente(const Comandos &comandos, ConfiguracaoAtendimento configuracao);
 
-    Passo atende(const EstadoSessao &estado, QByteArrayView entrada) const;
+    Passo atende(const EstadoAtendimento &estado, QByteArrayView entrada) const;
 
     qsizetype limiteEntrada() const;
 
 private:
-    Passo logon(const EstadoSessao &estado, QByteArrayView entrada) const;
-    Passo mensagem(const EstadoSessao &estado, QByteArrayView entrada) const;
-    QByteArray respondeConectada(const EstadoSessao &estado, const QByteArray &texto, QString *evento) const;
-    QByteArray executaComando(const EstadoSessao &estado, const QByteArray &texto, QString *evento) const;
+    Passo logon(const EstadoAtendimento &estado, QByteArrayView entrada) const;
+    Passo mensagem(const EstadoAtendimento &estado, QByteArrayView entrada) const;
+    QByteArray respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const;
+    QByteArray executaComando(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const;
 
     const Comandos &m_comandos;
     ConfiguracaoAtendimento m_configuracao;

@@ -33,7 +33,7 @@ void Sessao::recebe()
     m_entrada += m_socket->readAll();
     if (m_encerrando)
         return;
-    if (m_estado.fase != EstadoSessao::Fase::Logon)
+    if (m_estado.fase != EstadoAtendimento::Fase::Logon)
         m_prazo.start(kPrazoOciosoMs);
     // The reply to one step is not awaited before the next bytes are read, so the input is
     // bounded here as well as in each step.
@@ -78,7 +78,7 @@ void Sessao::conclui(const Passo &passo)
         encerra(QString());
         return;
     }
-    if (m_estado.fase != EstadoSessao::Fase::Logon && passo.consumidos > 0)
+    if (m_estado.fase != EstadoAtendimento::Fase::Logon && passo.consumidos > 0)
         m_prazo.start(kPrazoOciosoMs);
     if (m_chegouMais || (passo.consumidos > 0 && !m_entrada.isEmpty()))
         agenda();

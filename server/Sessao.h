@@ -36,7 +36,7 @@ private:
     const Atendente &m_atendente;
     QThreadPool &m_trabalhadores;
     QString m_origem;
-    EstadoSessao m_estado;
+    EstadoAtendimento m_estado;
     QByteArray m_entrada;
     QTimer m_prazo;
     bool m_ocupada = false;

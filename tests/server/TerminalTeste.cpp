@@ -1,6 +1,7 @@
 #include "TerminalTeste.h"
 
 #include "Cifra.h"
+#include "Mensagens.h"
 #include "PaginaCodigo.h"
 #include "Textos.h"
 
@@ -38,14 +39,14 @@ void TerminalTeste::conecta(quint16 porta) { m_socket.connectToHost(QStringLiter
 
 QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
 {
-    const QString token = QStringLiteral("TERMINAL") + Preenche(m_numero, u" ", false, 11);
-    return "ZUZU0010slimt" + Para8Bits(Preenche(m_numero, u"0", false, 10))
-        + CifraQuadro(chaveToken.isEmpty() ? m_chave : chaveToken, Para8Bits(token));
+    return Para8Bits(MensagemLogon(m_numero, chaveToken.isEmpty() ? m_chave : chaveToken));
 }
 
 void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
 
-void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(CifraQuadro(m_chaveSessao, texto)); }
+QByteArray TerminalTeste::quadro(QByteArrayView texto) const { return CifraQuadro(m_chaveSessao, texto); }
+
+void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(quadro(texto)); }
 
 void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos)
 {
@@ -70,10 +71,9 @@ void TerminalTeste::trata(const QByteArray &texto)
 {
     if (!m_conectado && texto.startsWith("ST")) {
         m_chaveSessao = De8Bits(texto.sliced(2).chopped(5));
-        envia(Para8Bits(QStringLiteral("TT") + Preenche(m_numero, u" ", false, 11) + QString(8, u' ') + Preenche(u"2.7", u" ", false, 10)
-                        + QStringLiteral("G_V_P")));
+        envia(Para8Bits(MensagemTT(m_numero)));
     } else if (!m_conectado && texto.startsWith("SU")) {
-        envia(Para8Bits(QStringLiteral("TV") + Preenche(m_numero, u" ", false, 11) + QStringLiteral("G_V_P")));
+        envia(Para8Bits(MensagemTV(m_numero)));
     } else if (!m_conectado && (texto.startsWith("SL") || texto.startsWith("SM"))) {
         m_conectado = true;
         emit logonConcluido();

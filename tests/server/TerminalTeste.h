@@ -1,8 +1,10 @@
 #pragma once
 // The client's side of the terminal protocol, for driving the server in tests and benchmarks:
 // a raw socket, the 71-byte logon, the "ST"/"TT"/"SL" (or "SU"/"TV"/"SM") exchange, enciphered
-// requests and replies gathered by their 15-character length header. Event-driven; waits are
-// helpers that run the event loop (the server must run on another thread or process).
+// requests and replies gathered by their 15-character length header. The logon messages are the
+// server link's own; requests are sent as given, so that a test can send what the link never
+// would. Event-driven; waits are helpers that run the event loop (the server must run on another
+// thread or process).
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -18,6 +20,8 @@ public:
     void conecta(quint16 porta);
     // The logon message; a token made under `chaveToken` instead of the terminal key when given.
     QByteArray mensagemLogon(const QString &chaveToken = {}) const;
+    // The frame of a text under the session key.
+    QByteArray quadro(QByteArrayView texto) const;
     // Enciphers the text under the session key and sends it as one write.
     void envia(QByteArrayView texto);
     // "TC" + terminal(11) + command(10) + arguments + " G_V_P".

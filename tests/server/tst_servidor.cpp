@@ -1,7 +1,7 @@
 // The central server driven in-process over loopback by a raw protocol client.
 
-#include "Cifra.h"
 #include "ConjuntoDados.h"
+#include "Mensagens.h"
 #include "PaginaCodigo.h"
 #include "ServidorDeTeste.h"
 #include "TerminalTeste.h"
@@ -304,13 +304,13 @@ private slots:
     {
         auto terminal = conecta();
         QVERIFY(terminal->esperaConectado());
-        terminal->envia(Para8Bits(QStringLiteral("TV") + Preenche(kTerminal, u" ", false, 11) + QStringLiteral("G_V_P")));
+        terminal->envia(Para8Bits(MensagemTV(kTerminal)));
         QCOMPARE(terminal->esperaResposta().value_or(QByteArray()).mid(3, 9).trimmed(), QByteArray("2.7"));
-        terminal->envia(Para8Bits(QStringLiteral("TF") + Preenche(kTerminal, u" ", false, 11) + QStringLiteral("G_V_P")));
+        terminal->envia(Para8Bits(MensagemTF(kTerminal)));
         const QByteArray atualizacao = terminal->esperaResposta().value_or(QByteArray());
         QVERIFY(atualizacao.startsWith("SF"));
         QCOMPARE(Pacote(atualizacao).blob(u"Arquivo"), ServidorDeTeste::conteudoPrograma(QStringLiteral("ATUALIZACAO")));
-        terminal->envia(Para8Bits(QStringLiteral("TF") + Preenche(u"5101", u" ", false, 11) + QStringLiteral("G_V_P")));
+        terminal->envia(Para8Bits(MensagemTF(QStringLiteral("5101"))));
         QVERIFY(terminal->esperaResposta().value_or(QByteArray()).startsWith("SE"));
     }
 
@@ -319,9 +319,7 @@ private slots:
         auto terminal = conecta();
         QVERIFY(terminal->esperaConectado());
         const auto quadro = [&](QStringView codigo) {
-            return CifraQuadro(terminal->chaveSessao(),
-                               Para8Bits(QStringLiteral("TC") + Preenche(kTerminal, u" ", false, 11) + QStringLiteral("CONSTERMRM") + Codigo(codigo)
-                                         + QStringLiteral(" G_V_P")));
+            return terminal->quadro(Para8Bits(MensagemComando(kTerminal, QStringLiteral("CONSTERMRM") + Codigo(codigo))));
         };
         // Two requests in one write, then one request in single bytes.
         terminal->socket().write(quadro(u"5874/96574") + quadro(u"3120/44871"));
@@ -351,8 +349,7 @@ private slots:
         QVERIFY(vizinho->esperaConectado());
         auto ruim = conecta();
         QVERIFY(ruim->esperaConectado());
-        const QByteArray quadro = CifraQuadro(ruim->chaveSessao(),
-            Para8Bits(QStringLiteral("TC") + Preenche(kTerminal, u" ", false, 11) + QStringLiteral("RETAGUARDA") + QStringLiteral("SELECT 1 FROM RDB$DATABASE G_V_P")));
+        const QByteArray quadro = ruim->quadro(Para8Bits(MensagemComando(kTerminal, QStringLiteral("SELECT 1 FROM RDB$DATABASE"))));
         switch (caso) {
         case 0:
             ruim->socket().write(QByteArray(4000, '\x7f'));
