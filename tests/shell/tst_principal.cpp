@@ -266,8 +266,14 @@ private slots:
                             << int(Pagina::PCredenciado) << false << "ECNPJ" << "123.456.789-01";
         QTest::newRow("R") << respostaRegistro(registroCredenciado(QStringLiteral("R"))) << int(Pagina::PCredenciado)
                            << true << "ECEP" << "01.234-567";
+        CamposRegistro semDdd = registroCredenciado(QStringLiteral("C"));
+        semDdd[10] = {"FONE", QStringLiteral("32345678")};
+        QTest::newRow("C, fone sem DDD") << respostaRegistro(semDdd) << int(Pagina::PCredenciado) << false << "EFone"
+                                         << "(__)3234-5678";
         QTest::newRow("F") << respostaRegistro(registroFirma(QStringLiteral("F"))) << int(Pagina::PFirma) << false
                            << "FECnpj" << "123.456.789-01";
+        QTest::newRow("F, CPF de 10") << respostaRegistro(registroFirma(QStringLiteral("F"), QStringLiteral("1234567890")))
+                                      << int(Pagina::PFirma) << false << "FECnpj" << "_12.345.678-90";
         QTest::newRow("E") << respostaRegistro(registroFirma(QStringLiteral("E"))) << int(Pagina::PFirma) << false
                            << "FEFone" << "(11)4000-1000";
         QTest::newRow("SM") << respostaRegistro(registroFirma(QStringLiteral("SM"))) << int(Pagina::PFirma) << false
@@ -340,6 +346,21 @@ private slots:
             QVERIFY2(doAssistente.first().texto.startsWith(texto), qPrintable(doAssistente.first().texto));
         auto *rota = p.janela.JvWizard1()->findChild<QListWidget *>(QStringLiteral("rota"));
         QVERIFY(!(rota->item(int(Pagina::PCredenciado))->flags() & Qt::ItemIsEnabled));
+    }
+
+    void senhasMostramAsteriscos_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("proxy") << "ESenhaProxy";
+        QTest::newRow("módulo") << "EMSenha";
+    }
+    void senhasMostramAsteriscos()
+    {
+        QFETCH(QString, campo);
+        Principal p;
+        QLineEdit *senha = p.edit(qPrintable(campo));
+        senha->setText(QStringLiteral("abc"));
+        QCOMPARE(senha->displayText(), QStringLiteral("***"));
     }
 
     // What the user types lands in the model: upper case where the page says so, masked
