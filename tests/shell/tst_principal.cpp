@@ -143,6 +143,20 @@ private slots:
         QCOMPARE(p.edit("ECodigo")->maxLength(), 10);
         QVERIFY(p.botao<QRadioButton>("RPadrao")->isChecked());
         QCOMPARE(p.edit("EIPServidor")->text(), QStringLiteral("127.0.0.1"));
+        // The bottom bar: the status bar at full height on the left, the progress bar inset.
+        p.janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.janela));
+        const QPoint afastamento = p.janela.geometry().center() - p.janela.screen()->availableGeometry().center();
+        QVERIFY2(afastamento.manhattanLength() <= 2, "the window stands in the centre of the desktop");
+        const QWidget *status = p.janela.findChild<QWidget *>(QStringLiteral("Status"));
+        const QWidget *barra = status->parentWidget();
+        QCOMPARE(barra->height(), 23);
+        QCOMPARE(status->geometry(), QRect(0, 0, 506, 23));
+        const QRect progresso = p.janela.Progresso()->geometry();
+        QCOMPARE(progresso.left(), 506 + 5);
+        QCOMPARE(barra->width() - 1 - progresso.right(), 5);
+        QCOMPARE(progresso.top(), 4);
+        QCOMPARE(progresso.height(), 23 - 8);
         QTRY_VERIFY_WITH_TIMEOUT(p.janela.textoPainel(0) != u"hora", 5000);
         QVERIFY(p.janela.textoPainel(1).contains(u'/'));
     }
