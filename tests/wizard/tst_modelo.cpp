@@ -194,11 +194,13 @@ private slots:
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("G") << "G" << "GERAL";
-        QTest::newRow("A") << "A" << "GÁS";
-        QTest::newRow("T") << "T" << "AUTO POSTO";
-        QTest::newRow("M") << "M" << "SAÚDE";
-        QTest::newRow("I") << "I" << "BÔNUS";
+        const std::pair<const char *, const char *> tabela[] = {
+            {"G", "GERAL"},     {"A", "GÁS"},          {"P", "PAPELARIA"},  {"O", "OTICA"},
+            {"F", "FARMACIA"},  {"S", "SUPERMERCADO"}, {"T", "AUTO POSTO"}, {"B", "BANCO"},
+            {"E", "EMPRESTIMOS"}, {"R", "RESTAURANTE"}, {"M", "SAÚDE"},     {"I", "BÔNUS"},
+        };
+        for (const auto &[codigo, texto] : tabela)
+            QTest::newRow(codigo) << QString::fromUtf8(codigo) << QString::fromUtf8(texto);
         QTest::newRow("minúscula") << "g" << "";
         QTest::newRow("desconhecido") << "X" << "";
         QTest::newRow("vazio") << "" << "";
