@@ -56,7 +56,7 @@ void Espelho::mascarado(QLineEdit *edit, CampoMascarado &campo, Caixa caixa)
         if (edit->inputMask() != mascara)
             edit->setInputMask(mascara);
         if (campo.mascara.valor(edit->displayText()) != campo.texto)
-            edit->setText(campo.texto);
+            edit->setText(campo.mascara.mostrado(campo.texto));
     });
 }
 

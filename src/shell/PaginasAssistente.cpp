@@ -54,6 +54,14 @@ QLineEdit *edit(const char *nome, int limite = 0)
     return e;
 }
 
+// A password edit: every character shown as "*", whatever the style's own password character.
+QLineEdit *senha(QLineEdit *e)
+{
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return e;
+}
+
 QSpinBox *spin(const char *nome)
 {
     auto *s = nomeado(new QSpinBox, nome);
@@ -148,8 +156,7 @@ PaginasAssistente::PaginasAssistente(ModeloAssistente &m, Espelho &espelho)
         auto *EProxy = edit("EProxy");
         auto *EPortaProxy = edit("EPortaProxy");
         auto *EUsuario = edit("EUsuario");
-        auto *ESenhaProxy = edit("ESenhaProxy");
-        ESenhaProxy->setEchoMode(QLineEdit::Password);
+        auto *ESenhaProxy = senha(edit("ESenhaProxy"));
         espelho.texto(EIPServidor, c.EIPServidor, Caixa::Baixa);
         espelho.texto(EPorta, c.EPorta);
         espelho.texto(EProxy, c.EProxy, Caixa::Baixa);
@@ -333,8 +340,7 @@ PaginasAssistente::PaginasAssistente(ModeloAssistente &m, Espelho &espelho)
         espelho.numero(EMPortaProxy, q.EMPortaProxy);
         auto *EMLogin = edit("EMLogin");
         espelho.texto(EMLogin, q.EMLogin, Caixa::Baixa);
-        auto *EMSenha = edit("EMSenha");
-        EMSenha->setEchoMode(QLineEdit::Password);
+        auto *EMSenha = senha(edit("EMSenha"));
         espelho.texto(EMSenha, q.EMSenha, Caixa::Baixa);
         auto *CMAutenticaProxy = nomeado(new QCheckBox(QStringLiteral("Proxy Autenticado")), "CMAutenticaProxy");
         CMAutenticaProxy->setLayoutDirection(Qt::RightToLeft); // caption left of the box

@@ -14,7 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTime>
 #include <QToolButton>
@@ -74,7 +76,9 @@ TFPrincipal::TFPrincipal(Plataforma &plataforma, const QStringList &argumentos, 
     layout->addLayout(moldura, 1);
     layout->addWidget(barraInferior());
     setCentralWidget(central);
-    resize(670, 470);
+    // About 670 by 470, or what the content needs, in the centre of the desktop.
+    resize(QSize(670, 470).expandedTo(minimumSizeHint()));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 
     THora.setInterval(1000);
     connect(&THora, &QTimer::timeout, this, &TFPrincipal::THoraTimer);
@@ -91,7 +95,8 @@ QWidget *TFPrincipal::barraInferior()
     auto *barra = new QWidget;
     barra->setFixedHeight(23);
     auto *layout = new QHBoxLayout(barra);
-    layout->setContentsMargins(5, 4, 5, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_status->setObjectName(QStringLiteral("Status"));
     m_status->setSizeGripEnabled(false);
     m_status->setFixedWidth(506);
@@ -111,7 +116,11 @@ QWidget *TFPrincipal::barraInferior()
     m_progresso->setTextVisible(false);
     m_progresso->setValue(0);
     layout->addWidget(m_status);
-    layout->addWidget(m_progresso, 1);
+    // Only the progress bar keeps off the edges: 5 pixels from the sides, 4 from top and bottom.
+    auto *margemProgresso = new QHBoxLayout;
+    margemProgresso->setContentsMargins(5, 4, 5, 4);
+    margemProgresso->addWidget(m_progresso);
+    layout->addLayout(margemProgresso, 1);
     return barra;
 }
 

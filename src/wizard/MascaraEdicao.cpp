@@ -1,5 +1,7 @@
 #include "MascaraEdicao.h"
 
+#include <algorithm>
+
 namespace {
 
 // Mask places and their QLineEdit equivalents.
@@ -31,6 +33,7 @@ MascaraEdicao::MascaraEdicao(const QString &mascara)
 {
     const QStringList partes = mascara.split(QLatin1Char(';'));
     const QString corpo = partes.value(0);
+    m_brancosIniciais = corpo.startsWith(u'!');
     if (partes.size() > 1)
         m_guardaFixos = partes.at(1) != u"0";
     if (partes.size() > 2 && !partes.at(2).isEmpty())
@@ -78,6 +81,24 @@ QString MascaraEdicao::valor(const QString &mostrado) const
         } else if (c != m_branco && c != u' ') {
             resultado += c;
         }
+    }
+    return resultado;
+}
+
+QString MascaraEdicao::mostrado(const QString &valor) const
+{
+    const auto lugares = std::count_if(m_elementos.cbegin(), m_elementos.cend(), [](const Elemento &e) { return !e.fixo; });
+    // Texts that carry the fixed characters, or fill every place, need no alignment.
+    if (!m_brancosIniciais || m_guardaFixos || valor.size() >= lugares)
+        return valor;
+    QString resultado(m_elementos.size(), m_branco);
+    qsizetype proximo = valor.size();
+    for (qsizetype i = m_elementos.size() - 1; i >= 0; --i) {
+        const Elemento &e = m_elementos.at(i);
+        if (e.fixo)
+            resultado[i] = e.caractere;
+        else if (proximo > 0)
+            resultado[i] = valor.at(--proximo);
     }
     return resultado;
 }

@@ -22,6 +22,9 @@ public:
     // The field's text out of the text a masked widget shows: unfilled places left out, and the
     // fixed characters too unless the mask keeps them.
     QString valor(const QString &mostrado) const;
+    // What a masked widget is given to show a field's text. With a leading "!" a text shorter than
+    // the places fills them from the right, the unfilled ones leading; otherwise it is the text.
+    QString mostrado(const QString &valor) const;
 
     bool operator==(const MascaraEdicao &outra) const { return m_texto == outra.m_texto; }
 
@@ -35,6 +38,7 @@ private:
     QString m_texto;
     QList<Elemento> m_elementos;
     bool m_guardaFixos = true;
+    bool m_brancosIniciais = false;
     QChar m_branco = QLatin1Char('_');
 };
 

@@ -68,6 +68,7 @@ void ModeloAssistente::redefineModulo()
     quorvex = CamposQuorvex{};
     quorvex.EMHost = enderecos.listaHosts().first();
     quorvex.EMPortaX25 = 0;
+    quorvex.EMArquivoAntigo = QStringLiteral("Arquivo de Configuração antigo");
     habilita(Pagina::PQuorvex, true);
 }
 

@@ -88,7 +88,8 @@ struct CamposQuorvex
     bool CMHabilitaX25 = false;
     bool CMHabilitaServico = true;
     bool CMHabilitaRBP = false;
-    QString EMArquivoAntigo = QStringLiteral("Arquivo de Configuração antigo");
+    // At start the hint stands in double quotes; a module validation puts it back without them.
+    QString EMArquivoAntigo = QStringLiteral("\"Arquivo de Configuração antigo\"");
 };
 
 // Item lists of the module page's layout boxes.

@@ -158,10 +158,13 @@ void ValidacaoCodigo::mostraFirma()
 void ValidacaoCodigo::Limpar()
 {
     ModeloAssistente &m = m_modelo;
-    if (m.TEmpresa.ativo())
-        m.TEmpresa.abre();
-    if (m.TArquivo.ativo())
-        m.TArquivo.abre();
+    for (ConjuntoDados *dados : {&m.TEmpresa, &m.TArquivo}) {
+        if (dados->ativo()) {
+            // Empty, but open: the record of an earlier validation must not survive a failed one.
+            dados->fecha();
+            dados->abre();
+        }
+    }
     m.habilita(Pagina::PCredenciado, false);
     m.habilita(Pagina::PFirma, false);
 

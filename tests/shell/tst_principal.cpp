@@ -143,6 +143,20 @@ private slots:
         QCOMPARE(p.edit("ECodigo")->maxLength(), 10);
         QVERIFY(p.botao<QRadioButton>("RPadrao")->isChecked());
         QCOMPARE(p.edit("EIPServidor")->text(), QStringLiteral("127.0.0.1"));
+        // The bottom bar: the status bar at full height on the left, the progress bar inset.
+        p.janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.janela));
+        const QPoint afastamento = p.janela.geometry().center() - p.janela.screen()->availableGeometry().center();
+        QVERIFY2(afastamento.manhattanLength() <= 2, "the window stands in the centre of the desktop");
+        const QWidget *status = p.janela.findChild<QWidget *>(QStringLiteral("Status"));
+        const QWidget *barra = status->parentWidget();
+        QCOMPARE(barra->height(), 23);
+        QCOMPARE(status->geometry(), QRect(0, 0, 506, 23));
+        const QRect progresso = p.janela.Progresso()->geometry();
+        QCOMPARE(progresso.left(), 506 + 5);
+        QCOMPARE(barra->width() - 1 - progresso.right(), 5);
+        QCOMPARE(progresso.top(), 4);
+        QCOMPARE(progresso.height(), 23 - 8);
         QTRY_VERIFY_WITH_TIMEOUT(p.janela.textoPainel(0) != u"hora", 5000);
         QVERIFY(p.janela.textoPainel(1).contains(u'/'));
     }
@@ -266,8 +280,14 @@ private slots:
                             << int(Pagina::PCredenciado) << false << "ECNPJ" << "123.456.789-01";
         QTest::newRow("R") << respostaRegistro(registroCredenciado(QStringLiteral("R"))) << int(Pagina::PCredenciado)
                            << true << "ECEP" << "01.234-567";
+        CamposRegistro semDdd = registroCredenciado(QStringLiteral("C"));
+        semDdd[10] = {"FONE", QStringLiteral("32345678")};
+        QTest::newRow("C, fone sem DDD") << respostaRegistro(semDdd) << int(Pagina::PCredenciado) << false << "EFone"
+                                         << "(__)3234-5678";
         QTest::newRow("F") << respostaRegistro(registroFirma(QStringLiteral("F"))) << int(Pagina::PFirma) << false
                            << "FECnpj" << "123.456.789-01";
+        QTest::newRow("F, CPF de 10") << respostaRegistro(registroFirma(QStringLiteral("F"), QStringLiteral("1234567890")))
+                                      << int(Pagina::PFirma) << false << "FECnpj" << "_12.345.678-90";
         QTest::newRow("E") << respostaRegistro(registroFirma(QStringLiteral("E"))) << int(Pagina::PFirma) << false
                            << "FEFone" << "(11)4000-1000";
         QTest::newRow("SM") << respostaRegistro(registroFirma(QStringLiteral("SM"))) << int(Pagina::PFirma) << false
@@ -340,6 +360,21 @@ private slots:
             QVERIFY2(doAssistente.first().texto.startsWith(texto), qPrintable(doAssistente.first().texto));
         auto *rota = p.janela.JvWizard1()->findChild<QListWidget *>(QStringLiteral("rota"));
         QVERIFY(!(rota->item(int(Pagina::PCredenciado))->flags() & Qt::ItemIsEnabled));
+    }
+
+    void senhasMostramAsteriscos_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("proxy") << "ESenhaProxy";
+        QTest::newRow("módulo") << "EMSenha";
+    }
+    void senhasMostramAsteriscos()
+    {
+        QFETCH(QString, campo);
+        Principal p;
+        QLineEdit *senha = p.edit(qPrintable(campo));
+        senha->setText(QStringLiteral("abc"));
+        QCOMPARE(senha->displayText(), QStringLiteral("***"));
     }
 
     // What the user types lands in the model: upper case where the page says so, masked

@@ -45,6 +45,34 @@ private slots:
         QCOMPARE(m.valor(mostrado), valor);
     }
 
+    // A leading "!" puts the unfilled places of a short text in front; the widget gets the text
+    // with blanks and fixed characters, and the field's text comes back out of it unchanged.
+    void brancosIniciais_data()
+    {
+        QTest::addColumn<QString>("mascara");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("CPF de 10") << MascaraCPF << "1234567890" << "_12.345.678-90";
+        QTest::newRow("CNPJ de 12") << MascaraCNPJ << "123456789012" << "__.123.456/7890-12";
+        QTest::newRow("fone sem DDD") << MascaraFone << "32345678" << "(__)3234-5678";
+        QTest::newRow("CEP vazio") << MascaraCEP << "" << "__.___-___";
+        QTest::newRow("CEP cheio") << MascaraCEP << "01234567" << "01234567";
+        QTest::newRow("mais longo que a máscara") << MascaraCNPJ << "12.345.678/0001-90" << "12.345.678/0001-90";
+        QTest::newRow("sem !") << "99-99;0;_" << "1" << "1";
+        QTest::newRow("guarda os fixos") << "!99-99;1;_" << "1" << "1";
+        QTest::newRow("sem mascara") << "" << "abc" << "abc";
+    }
+    void brancosIniciais()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, valor);
+        QFETCH(QString, mostrado);
+        const MascaraEdicao m(mascara);
+        QCOMPARE(m.mostrado(valor), mostrado);
+        if (mostrado != valor)
+            QCOMPARE(m.valor(mostrado), valor);
+    }
+
     void mascaraCnpjCpfPeloTamanho_data()
     {
         QTest::addColumn<QString>("cnpj");
@@ -119,15 +147,60 @@ private slots:
         QVERIFY(!m.TEmpresa.ativo());
     }
 
+    // The module page at start and after a module validation: the same values but the X25 port
+    // and the old-file hint, which loses its double quotes.
+    void paginaDoModulo_data()
+    {
+        QTest::addColumn<bool>("validado");
+        QTest::newRow("início") << false;
+        QTest::newRow("validação de módulo") << true;
+    }
+    void paginaDoModulo()
+    {
+        QFETCH(bool, validado);
+        ModeloAssistente m(kEnderecos, kWindows);
+        if (validado) {
+            CamposQuorvex &q = m.quorvex;
+            q.EMDiretorioPDV = q.EMDiretorioQuorvex = q.EMFiltro = q.EMHost = q.EMHostX25 = q.EMProxy = q.EMLogin =
+                q.EMSenha = q.EMArquivoAntigo = QStringLiteral("x");
+            q.EMLayoutArquivo = q.EMLayoutSocket = 3;
+            q.EMPortaEscuta = q.EMPorta = q.EMPortaX25 = q.EMPortaProxy = 1;
+            q.CMSubPasta = q.CMAutenticaProxy = q.CMHabilitaProxy = q.CMHabilitaX25 = q.CMHabilitaRBP = true;
+            q.CMHabilitaServico = false;
+            m.redefineModulo();
+        }
+        const CamposQuorvex &q = m.quorvex;
+        QCOMPARE(q.EMDiretorioPDV, QStringLiteral("Pasta PDV grava(Solicita)"));
+        QCOMPARE(q.EMDiretorioQuorvex, QStringLiteral("Quorvex grava (Envio)"));
+        QCOMPARE(q.EMFiltro, QStringLiteral("PDV"));
+        QCOMPARE(q.EMLayoutArquivo, 0);
+        QCOMPARE(q.EMPortaEscuta, 21028);
+        QCOMPARE(q.EMLayoutSocket, 0);
+        QCOMPARE(q.EMHost, kEnderecos.servidor);
+        QCOMPARE(q.EMPorta, 21027);
+        QVERIFY(q.EMHostX25.isEmpty() && q.EMProxy.isEmpty() && q.EMLogin.isEmpty() && q.EMSenha.isEmpty());
+        QCOMPARE(q.EMPortaX25, validado ? 0 : 31030);
+        QCOMPARE(q.EMPortaProxy, 3128);
+        QVERIFY(!q.CMSubPasta && !q.CMAutenticaProxy && !q.CMHabilitaProxy && !q.CMHabilitaX25 && !q.CMHabilitaRBP);
+        QVERIFY(q.CMHabilitaServico);
+        QCOMPARE(q.EMArquivoAntigo, validado ? QStringLiteral("Arquivo de Configuração antigo")
+                                             : QStringLiteral("\"Arquivo de Configuração antigo\""));
+        QCOMPARE(m.habilitada(Pagina::PQuorvex), validado);
+        QCOMPARE(LayoutsArquivo.size(), 12);
+        QCOMPARE(LayoutsSocket.size(), 6);
+    }
+
     void ramos_data()
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("G") << "G" << "GERAL";
-        QTest::newRow("A") << "A" << "GÁS";
-        QTest::newRow("T") << "T" << "AUTO POSTO";
-        QTest::newRow("M") << "M" << "SAÚDE";
-        QTest::newRow("I") << "I" << "BÔNUS";
+        const std::pair<const char *, const char *> tabela[] = {
+            {"G", "GERAL"},     {"A", "GÁS"},          {"P", "PAPELARIA"},  {"O", "OTICA"},
+            {"F", "FARMACIA"},  {"S", "SUPERMERCADO"}, {"T", "AUTO POSTO"}, {"B", "BANCO"},
+            {"E", "EMPRESTIMOS"}, {"R", "RESTAURANTE"}, {"M", "SAÚDE"},     {"I", "BÔNUS"},
+        };
+        for (const auto &[codigo, texto] : tabela)
+            QTest::newRow(codigo) << QString::fromUtf8(codigo) << QString::fromUtf8(texto);
         QTest::newRow("minúscula") << "g" << "";
         QTest::newRow("desconhecido") << "X" << "";
         QTest::newRow("vazio") << "" << "";

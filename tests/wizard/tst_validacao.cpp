@@ -252,6 +252,37 @@ private slots:
         QVERIFY(v.l.par.mensagens.contains(tc("CONSTERMRM           G_V_P")));
     }
 
+    // A validation that stops before it has a new record leaves none: the record of an earlier
+    // one is gone, so nothing can be installed from it.
+    void falhaDepoisDeUmRegistroNaoODeixa_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("código vazio") << 0;
+        QTest::newRow("conexão recusada") << 1;
+        QTest::newRow("consulta falha") << 2;
+    }
+    void falhaDepoisDeUmRegistroNaoODeixa()
+    {
+        QFETCH(int, caso);
+        Validador v;
+        QCOMPARE(v.valida(registroCredenciado(QStringLiteral("C"))), ResultadoValidacao::Credenciado);
+        v.modelo.TArquivo.defineCampos({{QStringLiteral("ARQUIVO"), TipoCampo::Blob, 20000, 0}});
+        v.modelo.TArquivo.acrescentaLinha({QByteArray("MZ")});
+        switch (caso) {
+        case 0: v.modelo.ECodigo.clear(); break;
+        case 1: v.modelo.conexao.EPorta = portaFechada(); break;
+        }
+        v.l.tt.SClienteVelho.abort(); // the next validation connects again, to the port above
+        QVERIFY(v.valida(QByteArray("SE00099Tabela inexistenteG_V_P")) != ResultadoValidacao::Credenciado);
+
+        for (const ConjuntoDados *dados : {&v.modelo.TEmpresa, &v.modelo.TArquivo}) {
+            QVERIFY(dados->ativo());
+            QVERIFY(dados->vazio());
+        }
+        QVERIFY(v.modelo.TEmpresa.texto(u"C_TERMINAL").isEmpty());
+        QVERIFY(!v.modelo.habilitada(Pagina::PCredenciado));
+    }
+
     // A second validation clears the first one's pages and fields but keeps the brand, the
     // folder, the masks and the module page.
     void segundaValidacaoLimpaAPrimeira()
