@@ -36,6 +36,8 @@ void TT::pedeAtualizacao()
     QFile::remove(caminhoPrograma(QStringLiteral("tolmo")));
     m_janela.defineStatus(3, QStringLiteral("Usando Servidor Principal"));
     Envia(true, MensagemTF(sessao.NumeroTerminal));
+    // The version reply stopped the reply timer; it now bounds the wait for the update file.
+    TMResposta.start();
 }
 
 void TT::trataArquivoAtualizacao(const QByteArray &texto)
@@ -44,10 +46,12 @@ void TT::trataArquivoAtualizacao(const QByteArray &texto)
     defineProgresso(0, m_progressoMaximo);
     m_janela.defineStatus(3, QStringLiteral("Processando Atualização..."));
 
-    // A damaged packet or an unwritable folder must not start a half-written program.
+    // A damaged packet or an unwritable folder must not start a half-written program. The update
+    // is then over: closing the link ends the waits, which no further reply would end.
     QString erro;
     if (!TArquivo.carregaXml(PacoteDe(texto), &erro)) {
         GravaLog(QStringLiteral("Pacote de atualização inválido: ") + erro);
+        fechaSocket();
         return;
     }
     const QString caminho = caminhoPrograma(kProgramaAtualizacao);
@@ -55,6 +59,7 @@ void TT::trataArquivoAtualizacao(const QByteArray &texto)
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TArquivo.blob(u"Arquivo")) < 0 || !arquivo.commit()) {
         GravaLog(QStringLiteral("Não foi possível gravar ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+        fechaSocket();
         return;
     }
     QFile::setPermissions(caminho, QFile::permissions(caminho) | QFileDevice::ExeOwner | QFileDevice::ExeUser);

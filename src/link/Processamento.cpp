@@ -12,6 +12,8 @@
 
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype kTamanhoCabecalho = 15;
@@ -19,7 +21,8 @@ constexpr QByteArrayView kTrailer = "G_V_P";
 
 QString textoDe(QByteArrayView bytes) { return QString::fromLatin1(bytes); }
 
-quint8 estadoDoCodigo(QByteArrayView codigo, quint8 atual)
+// The reply state of a reply code; none for a code the link does not know.
+std::optional<quint8> estadoDoCodigo(QByteArrayView codigo)
 {
     if (codigo == "ST")
         return TerminalAceito;
@@ -37,7 +40,7 @@ quint8 estadoDoCodigo(QByteArrayView codigo, quint8 atual)
         return AvisoServidor;
     if (codigo == "SF")
         return Atualizando;
-    return atual;
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,9 +61,13 @@ void TT::Processar(QByteArray quadro)
         return;
 
     Rastreia(QStringLiteral("processar:4"));
-    TMResposta.stop();
+    // A reply of an unknown code answers nothing, so the reply timer keeps bounding the wait; the
+    // handler of the state the link is in still runs on it.
+    const std::optional<quint8> estado = estadoDoCodigo(QByteArrayView(texto).first(2));
+    if (estado)
+        TMResposta.stop();
     Resposta.clear();
-    sessao.EstadoResposta = estadoDoCodigo(QByteArrayView(texto).first(2), sessao.EstadoResposta);
+    sessao.EstadoResposta = estado.value_or(sessao.EstadoResposta);
     Rastreia(QStringLiteral("processar:5"));
     Rastreia(QStringLiteral("processar:6"));
 

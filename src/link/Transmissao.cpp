@@ -45,6 +45,8 @@ quint16 porta(const QString &texto)
 }
 
 constexpr int kIntervaloEsperaMs = 100;
+// What QEventLoop::exec returns when the application is ending and it refuses to run.
+constexpr int kLacoRecusado = -1;
 
 } // namespace
 
@@ -93,8 +95,12 @@ void TT::esperaEnquanto(const std::function<bool()> &condicao, const QString &ra
         QEventLoop laco;
         connect(this, &TT::estadoMudou, &laco, &QEventLoop::quit);
         QTimer::singleShot(kIntervaloEsperaMs, &laco, &QEventLoop::quit);
-        laco.exec();
+        // Once the application is ending no event loop runs any more (exec returns at once with
+        // -1): nothing could end the wait, so it gives way and the shutdown proceeds.
+        const bool encerrando = laco.exec() == kLacoRecusado;
         Rastreia(rastro);
+        if (encerrando)
+            return;
     }
 }
 

@@ -78,3 +78,20 @@ inline Campo inteiro(const char *nome)
 {
     return {QString::fromLatin1(nome), TipoCampo::Inteiro, 0, 0};
 }
+
+// The logon's "SU" reply naming the terminal, and the "SM" version reply.
+inline QByteArray respostaSU(const QString &nome)
+{
+    return "SU0000000" + nome.toLatin1().leftJustified(50, ' ') + "G_V_P";
+}
+
+inline QByteArray respostaSM(const QByteArray &versao)
+{
+    return "SM " + versao.rightJustified(9, ' ') + "G_V_P";
+}
+
+// An "SF" reply carrying the update program.
+inline QByteArray respostaSF(const QByteArray &programa)
+{
+    return "SF" + respostaSC({{QStringLiteral("Arquivo"), TipoCampo::Blob, 0, 0}}, {{programa}}).mid(2);
+}

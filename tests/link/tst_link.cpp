@@ -19,16 +19,6 @@ QString portaFechada()
     return QString::number(servidor.serverPort());
 }
 
-QByteArray respostaSU(const QString &nome)
-{
-    return "SU0000000" + nome.toLatin1().leftJustified(50, ' ') + "G_V_P";
-}
-
-QByteArray respostaSM(const QByteArray &versao)
-{
-    return "SM " + versao.rightJustified(9, ' ') + "G_V_P";
-}
-
 // The peer answers the logon with SU, the version query with SM, and the completion's queries.
 void roteiroDeConclusao(ParScriptado &par, const QByteArray &tipo, const QByteArray &controle = "7")
 {
@@ -202,7 +192,8 @@ private slots:
         QCOMPARE(l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 90000), QStringLiteral("OK"));
         QCOMPARE(l.par.mensagens.last(), tc("CONSTERMRM5874/96574 G_V_P"));
         QCOMPARE(l.tt.Consulta.texto(u"CADASTRO"), QStringLiteral("Padaria São João"));
-        QVERIFY(l.janela.historicoStatus3.filter(QStringLiteral("Aguarde Recebendo... ")).size() >= 1);
+        const int corpo = 10 + 2 * int(kRegistro.size());
+        QVERIFY(l.janela.historicoStatus3.contains(QStringLiteral("Aguarde Recebendo... %1 de %1 bytes").arg(corpo)));
         QCOMPARE(l.janela.progressoMaximo, 0);
     }
 
@@ -248,20 +239,23 @@ private slots:
     void respostasRuinsDerrubamOLink_data()
     {
         QTest::addColumn<QByteArray>("bruto");
+        QTest::addColumn<bool>("cifrar");
         QTest::addColumn<QString>("status3");
-        QTest::newRow("cabecalho alem de 32 bits") << QByteArray("999999999999999xyz") << "Erro na transmissão...";
-        QTest::newRow("lixo sem trailer") << QByteArray("000000000000005abcde") << "O Servidor não respondeu";
+        QTest::newRow("cabecalho alem de 32 bits") << QByteArray("999999999999999xyz") << false << "Erro na transmissão...";
+        QTest::newRow("lixo sem trailer") << QByteArray("000000000000005abcde") << false << "O Servidor não respondeu";
+        QTest::newRow("codigo desconhecido") << QByteArray("XX00001RespostaG_V_P") << true << "O Servidor não respondeu";
     }
 
     void respostasRuinsDerrubamOLink()
     {
         QFETCH(QByteArray, bruto);
+        QFETCH(bool, cifrar);
         QFETCH(QString, status3);
         Ligacao l;
         QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
-        l.par.aoReceber = [bruto](ParScriptado &par, const QByteArray &m) {
+        l.par.aoReceber = [bruto, cifrar](ParScriptado &par, const QByteArray &m) {
             if (m.startsWith(tc("CONSTERMRM")))
-                par.enviaBruto(bruto);
+                par.enviaBruto(cifrar ? par.quadro(bruto) : bruto);
             return m.startsWith(tc("CONSTERMRM"));
         };
         // No stored destination to reconnect to: the request gives up with Conectar's text.
@@ -534,9 +528,7 @@ private slots:
         antigo.close();
         l.par.respostaAoTT = respostaSU(QStringLiteral("Terminal"));
         l.par.quandoComecar("TV", respostaSM("2.8"));
-        l.par.quandoComecar("TF       4890G_V_P",
-                            "SF" + respostaSC({{QStringLiteral("Arquivo"), TipoCampo::Blob, 0, 0}},
-                                              {{QByteArray("#!/bin/sh\nexit 0\n")}}).mid(2));
+        l.par.quandoComecar("TF       4890G_V_P", respostaSF("#!/bin/sh\nexit 0\n"));
         QCOMPARE(l.conecta(), QStringLiteral("ATUALIZANDO"));
         const QString programa = l.tt.caminhoPrograma(QStringLiteral("tolmo.exe"));
         QTRY_COMPARE(l.janela.executados, QStringList{programa});
@@ -546,6 +538,44 @@ private slots:
         QCOMPARE(baixado.readAll(), QByteArray("#!/bin/sh\nexit 0\n"));
         QVERIFY(!QFile::exists(antigo.fileName()));
         QCOMPARE(l.tt.sessao.EstadoResposta, quint8(Atualizando));
+    }
+
+    void atualizacaoQueNaoSeConcluiSoltaOPedido_data()
+    {
+        QTest::addColumn<QByteArray>("respostaAoTF");
+        QTest::addColumn<QString>("linhaDoLog");
+        QTest::newRow("arquivo nao chega") << QByteArray() << "Sem resposta";
+        QTest::newRow("pacote danificado") << QByteArray("SF<DATAPACKET>G_V_P") << "Pacote de atualização inválido: ";
+    }
+
+    void atualizacaoQueNaoSeConcluiSoltaOPedido()
+    {
+        QFETCH(QByteArray, respostaAoTF);
+        QFETCH(QString, linhaDoLog);
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.quandoComecar("TV", respostaSM("2.8"));
+        l.par.aoReceber = [respostaAoTF](ParScriptado &par, const QByteArray &m) {
+            if (!m.startsWith("TF"))
+                return false;
+            if (!respostaAoTF.isEmpty())
+                par.responde(respostaAoTF);
+            return true;
+        };
+        // Guard: a wait that nothing ends would otherwise last until the peer stops by itself.
+        bool preso = false;
+        QTimer::singleShot(30000, &l.par, [&] {
+            preso = true;
+            l.par.fechaConexao();
+        });
+        // The periodic check's request waits while the update runs; a missing or damaged update
+        // file must still let it go.
+        QCOMPARE(l.tt.Transmite(1, QStringLiteral("ATUALIZAR_SISTEMA"), 300), QStringLiteral("HOST NÃO DEFINIDO"));
+        QVERIFY(!preso);
+        QVERIFY(l.par.mensagens.contains("TF       4890G_V_P"));
+        QVERIFY(l.janela.executados.isEmpty());
+        QCOMPARE(l.linhasDoLog().filter(linhaDoLog).size(), 1);
+        QVERIFY(!l.tt.sessao.Transmitindo);
     }
 
     void atualizarAMao()

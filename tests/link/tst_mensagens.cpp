@@ -1,6 +1,7 @@
 // The message texts the workstation sends: logon, logon answers and the command table.
 
 #include "Cifra.h"
+#include "ConsultasLogon.h"
 #include "Mensagens.h"
 #include "PaginaCodigo.h"
 
@@ -75,6 +76,61 @@ private slots:
         QFETCH(QString, pedido);
         QFETCH(QString, mensagem);
         QCOMPARE(MensagemComando(terminal, pedido), mensagem);
+    }
+
+    // The SQL texts of the logon completion go out character for character as the server knows
+    // them, odd spaces included (terminal 4890, company F1, merchant C2, entity E3).
+    void consultasDoLogon_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("esperada");
+        const QString t = QStringLiteral("4890");
+        const QString f = QStringLiteral("F1");
+        const QString c = QStringLiteral("C2");
+        QTest::newRow("links") << ConsultaLinks(t)
+                << QStringLiteral("SELECT prioridade,IP  from links WHERE SUSPENSO='F'  AND  NOT EXISTS (select * FROM "
+                   "links_terminal WHERE C_TERMINAL=4890)  UNION  SELECT PRIORIDADE,IP FROM links_terminal WHERE "
+                   "SUSPENSO='F' AND  C_TERMINAL=4890");
+        QTest::newRow("usuario") << ConsultaUsuario(t, QStringLiteral("U"), QStringLiteral("P"))
+                << QStringLiteral("SELECT FIRST(1) * From V_USUARIO Where TERMINAL='4890' AND LOGIN='U' and SENHA='P' ");
+        QTest::newRow("tipo") << ConsultaTipoTerminal(t)
+                << QStringLiteral("SELECT TIPO,C_CF FROM TERMINAL Where CONTROLE='4890' ");
+        QTest::newRow("bancos") << ConsultaBancos()
+                << QStringLiteral("SELECT CONTROLE,NOME FROM BANCO Where EXCLUIDO = 'F' ");
+        QTest::newRow("processamentos") << ConsultaProcessamentos(f)
+                << QStringLiteral("SELECT distinct(P.CONTROLE),P.DESCRICAO,P.C_FIRMA,P.INFORMACAO FROM PROCESSAMENTO P, A_F_FIRMA "
+                   "F Where P.CONTROLE=0 OR (P.EXCLUIDO = 'F' AND F.C_FIRMAP=F1 AND F.C_FIRMA=P.C_FIRMA)");
+        QTest::newRow("contratacoes") << ConsultaContratacoes()
+                << QStringLiteral("SELECT CONTROLE,DESCRICAO FROM CONTRATACAO Where EXCLUIDO = 'F' ");
+        QTest::newRow("entidade") << ConsultaEntidade(QStringLiteral("E3"))
+                << QStringLiteral("SELECT CONTROLE,CNPJ,RAZAO,FANTASIA,I_FUNDO,I_LOGO,I_cartao FROM ENTIDADE E Where CONTROLE=E3 "
+                   "AND BLOQUEADO='F' AND EXCLUIDO='F' AND CONVENIADA='T'  ");
+        QTest::newRow("firmaA") << ConsultaFirmaA(f)
+                << QStringLiteral("SELECT F.CONTROLE, CNPJ,RAZAO,FANTASIA,I_FUNDO,F.MSG1,F.MSG2,I_LOGO,I_cartao, F.codigo, "
+                   "F.FIRMA_PRESENTE, F.TITULO_RELATORIO FROM FIRMA F, A_F_FIRMA AF Where AF.C_FIRMAP=F1 AND "
+                   "F.CONTROLE=AF.C_FIRMA AND BLOQUEADO='F' AND EXCLUIDO='F' AND CONVENIADA='T'  ");
+        QTest::newRow("firmaB") << ConsultaFirmaB(f)
+                << QStringLiteral("SELECT F.CONTROLE,  CNPJ,RAZAO,ENDERECO,NUMERO,C_LAYOUT, F.FIRMA_PRESENTE,BAIRRO,CEP,CIDADE,UF,"
+                   "FANTASIA,I_FUNDO,F.MSG1,F.MSG2, f.codigo, I_LOGO,C_ENTIDADE, TIPO_CARREGAMENTO_CESTA,   "
+                   "UNIFICAR_BOLETO FROM FIRMA F, A_F_FIRMA AF Where AF.C_FIRMAP=F1 AND F.CONTROLE=AF.C_FIRMA AND "
+                   "BLOQUEADO='F' AND EXCLUIDO='F' AND CONVENIADA='T'  ");
+        QTest::newRow("credA") << ConsultaCredenciadoA(f, c)
+                << QStringLiteral("SELECT C.CONTROLE,C.CNPJ,C.RAZAO,f.FANTASIA, F.FIRMA_PRESENTE, C.ENDERECO,C.NUMERO,C.CIDADE,"
+                   "C.BAIRRO,C.UF,C.FONE,F.MSG1,F.MSG2,F.I_LOGO,F.I_FUNDO FROM COMERCIO C, F_A_COMERCIO AF,FIRMA F "
+                   "Where AF.C_FIRMA=F1 AND AF.C_COMERCIO=C2 AND F.CONTROLE=F1 AND C.CONTROLE=AF.C_COMERCIO AND "
+                   "C.BLOQUEADO='F' AND C.EXCLUIDO='F'  ");
+        QTest::newRow("credB") << ConsultaCredenciadoB(f, c)
+                << QStringLiteral("SELECT C.CONTROLE,C.CNPJ,C.RAZAO,C.FANTASIA,C.ENDERECO,C.NUMERO,C.CIDADE,C.BAIRRO,C.UF,C.FONE,"
+                   "F.MSG1,F.MSG2,F.I_LOGO,F.I_FUNDO FROM COMERCIO C, F_A_COMERCIO AF,FIRMA F Where AF.C_FIRMA=F1 "
+                   "AND AF.C_COMERCIO=C2 AND F.CONTROLE=F1 AND C.CONTROLE=AF.C_COMERCIO AND C.BLOQUEADO='F' AND "
+                   "C.EXCLUIDO='F'  ");
+    }
+
+    void consultasDoLogon()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(QString, esperada);
+        QCOMPARE(consulta, esperada);
     }
 };
 

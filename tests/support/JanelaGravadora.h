@@ -35,7 +35,12 @@ public:
     void CarregaConfiguracao() override { ++carregaConfiguracaoChamadas; }
     void RecebeMensagem() override { ++recebeMensagemChamadas; }
     void executaOculto(const QString &programa) override { executados << programa; }
-    void encerraAplicacao() override { ++encerramentos; }
+    void encerraAplicacao() override
+    {
+        ++encerramentos;
+        if (aoEncerrar)
+            aoEncerrar();
+    }
 
     std::array<QString, 5> status;
     QStringList historicoStatus3;
@@ -50,4 +55,6 @@ public:
     int recebeMensagemChamadas = 0;
     QStringList executados;
     int encerramentos = 0;
+    // Runs where the application would end.
+    std::function<void()> aoEncerrar;
 };
