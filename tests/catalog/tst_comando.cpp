@@ -1,27 +1,16 @@
 // Drives the real assistente-mensagem program: what it prints and the exit status it returns.
 
-#include <QProcess>
+#include "ExecucaoPrograma.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Execucao
-{
-    int status = -1;
-    QString saida;
-    QString erros;
-};
-
 Execucao executa(const QStringList &argumentos)
 {
-    QProcess processo;
-    processo.start(QStringLiteral(ASSISTENTE_MENSAGEM), argumentos);
-    if (!processo.waitForFinished(30000) || processo.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput()),
-            QString::fromUtf8(processo.readAllStandardError())};
+    return executaPrograma(QStringLiteral(ASSISTENTE_MENSAGEM), argumentos);
 }
 
 } // namespace

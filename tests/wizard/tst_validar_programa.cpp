@@ -1,34 +1,17 @@
 // The assistente-validar program against a scripted loopback server: its output, messages and
 // exit status.
 
+#include "ExecucaoPrograma.h"
 #include "Registros.h"
 
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
 namespace {
 
-struct Execucao
-{
-    int status = -1;
-    QString saida;
-    QString erros;
-};
-
-// Runs the program while this process's event loop keeps the peer answering.
 Execucao executa(const QStringList &argumentos)
 {
-    QProcess processo;
-    processo.start(QStringLiteral(ASSISTENTE_VALIDAR), argumentos);
-    QSignalSpy fim(&processo, &QProcess::finished);
-    if (!fim.wait(60000)) {
-        processo.kill();
-        processo.waitForFinished();
-    }
-    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
-            QString::fromUtf8(processo.readAllStandardOutput()), QString::fromUtf8(processo.readAllStandardError())};
+    return executaPrograma(QStringLiteral(ASSISTENTE_VALIDAR), argumentos);
 }
 
 QStringList comPorta(const ParScriptado &par, QStringList argumentos)
