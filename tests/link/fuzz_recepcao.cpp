@@ -14,12 +14,11 @@
 #include "Ligacao.h"
 #include "Log.h"
 #include "PaginaCodigo.h"
+#include "SementesFuzz.h"
 #include "Textos.h"
 #include "Transmissao.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstdint>
 
@@ -78,25 +77,6 @@ QList<QByteArray> sementes()
     return entradas;
 }
 
-// The first folder among the arguments, when it is empty, gets the seeds.
-void semeia(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-')
-            continue;
-        const QDir pasta(QString::fromLocal8Bit(argv[i]));
-        if (!pasta.exists() || !pasta.isEmpty())
-            return;
-        int numero = 0;
-        for (const QByteArray &entrada : sementes()) {
-            QFile arquivo(pasta.filePath(QStringLiteral("semente-%1").arg(++numero, 2, 10, QChar(u'0'))));
-            if (arquivo.open(QIODevice::WriteOnly))
-                arquivo.write(entrada);
-        }
-        return;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -109,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // The log goes nowhere; Qt's warning that /dev/null cannot seek to its end is noise here.
     DefineArquivoLog(QStringLiteral("/dev/null"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    semeia(*argc, *argv);
+    SemeiaCorpusVazio(*argc, *argv, sementes);
     return 0;
 }
 
