@@ -161,7 +161,8 @@ void TFPrincipal::usaLink(TT &link)
                                                                {m_paginas.RLink2, LinkConhecido::RLink2},
                                                                {m_paginas.R80, LinkConhecido::R80}};
     for (const auto &[radio, link] : radios) {
-        connect(radio, &QRadioButton::clicked, this, [this, radio, link] {
+        // Init-captures: clang before 16 cannot capture a structured binding itself.
+        connect(radio, &QRadioButton::clicked, this, [this, radio = radio, link = link] {
             if (radio->isChecked())
                 m_conexao->selecionaLink(link);
         });

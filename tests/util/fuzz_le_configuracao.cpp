@@ -14,7 +14,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // The log goes nowhere; Qt's warning that /dev/null cannot seek to its end is noise here.
     DefineArquivoLog(QStringLiteral("/dev/null"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
 
