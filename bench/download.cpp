@@ -142,6 +142,7 @@ int main(int argc, char **argv)
     QElapsedTimer relogio;
     relogio.start();
     const QString resultado = tt.Transmite(1, QStringLiteral("ARQUIVO") + Preenche(u"VENDA", u" ", false, 20), 90000);
+    const double respostaMs = relogio.nsecsElapsed() / 1e6;
     QSaveFile arquivo(pasta.filePath(QStringLiteral("VENDA.exe")));
     const bool salvo = resultado == u"OK" && arquivo.open(QIODevice::WriteOnly)
                        && arquivo.write(tt.Consulta.blob(u"ARQUIVO")) == kTamanhoArquivo && arquivo.commit();
@@ -160,7 +161,8 @@ int main(int argc, char **argv)
 
     std::printf("arquivo: %lld bytes, resposta enquadrada: %lld bytes\n", static_cast<long long>(kTamanhoArquivo),
                 static_cast<long long>(bytesQuadro));
-    std::printf("Transmite ate o arquivo salvo: %.1f ms\n", linkMs);
+    std::printf("Transmite ate o arquivo salvo: %.1f ms (resposta carregada em %.1f ms; gravar com sync %.1f ms)\n",
+                linkMs, respostaMs, linkMs - respostaMs);
     std::printf("leitura simples dos mesmos bytes: %.1f ms\n", simplesMs);
     std::printf("razao: %.2fx (alvo: no maximo 2x)\n", linkMs / simplesMs);
     std::printf("memoria de pico do cliente: %.1f MiB = %.2fx o arquivo (alvo: no maximo 6x)\n", picoKb / 1024.0,
