@@ -72,7 +72,9 @@ TT::TT(JanelaLink &janela, InicioLink inicio, QObject *parent)
     // request waiting inside a reply handler still gets its own read events.
     connect(&SClienteVelho, &QTcpSocket::readyRead, this, &TT::SClienteVelhoRead, Qt::QueuedConnection);
     connect(&SClienteVelho, &QTcpSocket::disconnected, this, &TT::SClienteVelhoDisconnect);
-    connect(&SClienteVelho, &QTcpSocket::errorOccurred, this, &TT::SClienteVelhoError);
+    // Queued too: the error handler may reconnect (fail-over), which the socket only allows once
+    // its own error handling has returned to the event loop.
+    connect(&SClienteVelho, &QTcpSocket::errorOccurred, this, &TT::SClienteVelhoError, Qt::QueuedConnection);
 
     TArquivo.defineCampos({{QStringLiteral("Arquivo"), TipoCampo::Blob, 0, 0}});
     TArquivo.abre();
