@@ -1,12 +1,14 @@
 #include "ValoresPacote.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -145,32 +147,51 @@ QString textoHora(QTime hora)
     return QString::asprintf("%02d:%02d:%05d", hora.hour(), hora.minute(), hora.second() * 1000 + hora.msec());
 }
 
-// Value of each Base64 character; 0xFF for anything else.
-constexpr std::array<quint8, 256> kValorBase64 = [] {
-    std::array<quint8, 256> t{};
-    t.fill(0xFF);
+// Base64 decoding tables: for the character at position k of a group of four, its six bits
+// already in their place within the group's three bytes (stored little-endian); a character
+// outside the alphabet sets a bit above them.
+struct TabelasBase64
+{
+    std::array<quint32, 256> posicao[4];
+};
+
+constexpr quint32 kForaDoAlfabeto = 0x01000000;
+
+constexpr TabelasBase64 kTabelasBase64 = [] {
+    TabelasBase64 t{};
+    for (auto &tabela : t.posicao)
+        tabela.fill(kForaDoAlfabeto);
     const char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i)
-        t[static_cast<unsigned char>(alfabeto[i])] = quint8(i);
+    for (quint32 v = 0; v < 64; ++v) {
+        const auto c = static_cast<unsigned char>(alfabeto[v]);
+        t.posicao[0][c] = v << 2;
+        t.posicao[1][c] = (v >> 4) | ((v & 0x0F) << 12);
+        t.posicao[2][c] = ((v >> 2) << 8) | ((v & 0x03) << 22);
+        t.posicao[3][c] = v << 16;
+    }
     return t;
 }();
 
+quint32 grupoBase64(const char *g)
+{
+    const auto &t = kTabelasBase64.posicao;
+    return t[0][static_cast<unsigned char>(g[0])] | t[1][static_cast<unsigned char>(g[1])]
+           | t[2][static_cast<unsigned char>(g[2])] | t[3][static_cast<unsigned char>(g[3])];
+}
+
 // Decodes whole groups of four characters into `saida`; false if a character is not Base64.
+// Every group but the last is stored as four bytes at once, the fourth overwritten by the next.
 bool decodificaGrupos(QByteArrayView texto, char *saida)
 {
-    quint8 invalido = 0;
-    for (qsizetype i = 0; i + 3 < texto.size(); i += 4, saida += 3) {
-        const quint8 a = kValorBase64[static_cast<unsigned char>(texto[i])];
-        const quint8 b = kValorBase64[static_cast<unsigned char>(texto[i + 1])];
-        const quint8 c = kValorBase64[static_cast<unsigned char>(texto[i + 2])];
-        const quint8 d = kValorBase64[static_cast<unsigned char>(texto[i + 3])];
-        invalido |= a | b | c | d;
-        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | d;
-        saida[0] = char(v >> 16);
-        saida[1] = char(v >> 8);
-        saida[2] = char(v);
+    const qsizetype grupos = texto.size() / 4;
+    quint32 todos = 0;
+    for (qsizetype i = 0; i < grupos; ++i) {
+        const quint32 grupo = grupoBase64(texto.data() + 4 * i);
+        todos |= grupo;
+        const quint32 bytes = qToLittleEndian(grupo);
+        std::memcpy(saida + 3 * i, &bytes, i + 1 < grupos ? 4 : 3);
     }
-    return (invalido & 0x80) == 0;
+    return (todos & kForaDoAlfabeto) == 0;
 }
 
 std::optional<QByteArray> decodificaComQt(QByteArrayView texto)
