@@ -6,18 +6,9 @@
 #include "Cifra.h"
 #include "Mensagens.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
-
-// A loopback port where nobody listens.
-QString portaFechada()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return QString::number(servidor.serverPort());
-}
 
 // The peer answers the logon with SU, the version query with SM, and the completion's queries.
 void roteiroDeConclusao(ParScriptado &par, const QByteArray &tipo, const QByteArray &controle = "7")

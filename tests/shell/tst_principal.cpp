@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,13 +60,6 @@ struct Principal
     TFPrincipal janela;
     TT tt;
 };
-
-QString portaFechada()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return QString::number(servidor.serverPort());
-}
 
 const QString kPergunta = QStringLiteral("Deseja executar esse aplicativo com direitos administrativos\r"
                                          "Responda sim se estiver pretendendo instalar o Módulo Quorvex");

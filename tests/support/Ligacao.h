@@ -10,6 +10,7 @@
 #include "Transmissao.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 class Ligacao
@@ -51,6 +52,14 @@ public:
     ParScriptado par;
     TT tt;
 };
+
+// A loopback port where nobody listens.
+inline QString portaFechada()
+{
+    QTcpServer servidor;
+    servidor.listen(QHostAddress::LocalHost, 0);
+    return QString::number(servidor.serverPort());
+}
 
 // A command message as the workstation sends it for terminal 4890.
 inline QByteArray tc(const QByteArray &resto)

@@ -5,7 +5,6 @@
 #include "Registros.h"
 #include "TelaGravada.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -41,13 +40,6 @@ struct Validador
     InicioSessao inicio;
     ValidacaoCodigo validacao;
 };
-
-QString portaFechada()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return QString::number(servidor.serverPort());
-}
 
 } // namespace
 
