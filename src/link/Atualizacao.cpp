@@ -4,12 +4,12 @@
 
 #include "Transmissao.h"
 
+#include "GravacaoArquivo.h"
 #include "Log.h"
 #include "Mensagens.h"
 #include "TextoResposta.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QString kProgramaAtualizacao = QStringLiteral("tolmo.exe");
@@ -56,9 +56,8 @@ void TT::trataArquivoAtualizacao(const QByteArray &texto)
     }
     const QString caminho = caminhoPrograma(kProgramaAtualizacao);
     QFile::remove(caminho);
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TArquivo.blob(u"Arquivo")) < 0 || !arquivo.commit()) {
-        GravaLog(QStringLiteral("Não foi possível gravar ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+    if (const QString erroGravacao = GravaArquivoAtomico(caminho, TArquivo.blob(u"Arquivo")); !erroGravacao.isEmpty()) {
+        GravaLog(erroGravacao);
         fechaSocket();
         return;
     }

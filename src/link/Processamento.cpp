@@ -5,12 +5,12 @@
 
 #include "Cifra.h"
 #include "ConsultasLogon.h"
+#include "GravacaoArquivo.h"
 #include "Log.h"
 #include "Mensagens.h"
 #include "TextoResposta.h"
 #include "Textos.h"
 
-#include <QSaveFile>
 
 #include <optional>
 
@@ -258,7 +258,7 @@ bool TT::concluiLogon()
 
 void TT::gravaListaLinks()
 {
-    QSaveFile arquivo(caminhoPrograma(QStringLiteral("links.cds")));
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TIp.comoConjuntoDados().binario()) < 0 || !arquivo.commit())
-        GravaLog(QStringLiteral("Não foi possível gravar links.cds: ") + arquivo.errorString());
+    const QString erro = GravaArquivoAtomico(caminhoPrograma(QStringLiteral("links.cds")), TIp.comoConjuntoDados().binario());
+    if (!erro.isEmpty())
+        GravaLog(erro);
 }

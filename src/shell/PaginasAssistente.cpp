@@ -321,7 +321,7 @@ PaginasAssistente::PaginasAssistente(ModeloAssistente &m, Espelho &espelho)
         espelho.item(EMLayoutArquivo, q.EMLayoutArquivo);
         auto *EMPortaEscuta = spin("EMPortaEscuta");
         espelho.numero(EMPortaEscuta, q.EMPortaEscuta);
-        auto *EMLayoutSocket = nomeado(new QComboBox, "EMLayoutSocket");
+        EMLayoutSocket = nomeado(new QComboBox, "EMLayoutSocket");
         EMLayoutSocket->addItems(LayoutsSocket);
         espelho.item(EMLayoutSocket, q.EMLayoutSocket);
         auto *EMHost = nomeado(new QComboBox, "EMHost");

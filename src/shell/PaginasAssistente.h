@@ -4,6 +4,7 @@
 // for the main window to connect.
 
 class Espelho;
+class QComboBox;
 class ModeloAssistente;
 class QLineEdit;
 class QPushButton;
@@ -32,5 +33,6 @@ struct PaginasAssistente
     QLineEdit *EPasta;
     QToolButton *BPasta; // opens the folder dialog of EPasta
     QPushButton *BInstala;
+    QComboBox *EMLayoutSocket;
     QPushButton *BMRecupera;
 };

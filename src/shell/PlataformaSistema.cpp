@@ -1,5 +1,6 @@
 #include "Plataforma.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -33,4 +34,9 @@ void PlataformaSistema::mostraAviso(const Aviso &aviso, QWidget *dono)
 bool PlataformaSistema::perguntaSimNao(const Aviso &aviso, QWidget *dono)
 {
     return mostra(aviso, QMessageBox::Yes | QMessageBox::No, dono) == QMessageBox::Yes;
+}
+
+void PlataformaSistema::bipePadrao()
+{
+    QApplication::beep();
 }

@@ -5,6 +5,7 @@
 #include "Transmissao.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -22,12 +23,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFPrincipal::TFPrincipal(Plataforma &plataforma, const QStringList &argumentos, QWidget *parent)
+TFPrincipal::TFPrincipal(Plataforma &plataforma, ServicosSistema &sistema, const QStringList &argumentos,
+                         QWidget *parent)
     : QMainWindow(parent)
     , m_plataforma(plataforma)
+    , m_sistema(sistema)
     , m_modelo(EnderecosServidor::doAmbiente(), FormaPasta::doSistema())
     , m_espelho(this)
     , m_paginas(m_modelo, m_espelho)
+    , m_paginaQuorvex(m_modelo, *this)
     , m_wizard(new JvWizard)
     , m_status(new QStatusBar)
     , m_progresso(new QProgressBar)
@@ -65,6 +69,10 @@ TFPrincipal::TFPrincipal(Plataforma &plataforma, const QStringList &argumentos, 
     connect(m_wizard, &JvWizard::sairClicado, this, &TFPrincipal::JvWizard1CancelButtonClick);
     connect(m_paginas.BValidar, &QPushButton::clicked, this, &TFPrincipal::BValidarClick);
     connect(m_paginas.BPasta, &QToolButton::clicked, this, &TFPrincipal::EPastaEscolhe);
+    connect(m_paginas.BInstala, &QPushButton::clicked, this, &TFPrincipal::BInstalaClick);
+    connect(m_paginas.BMRecupera, &QPushButton::clicked, this, [this] { m_paginaQuorvex.BMRecuperaClick(); });
+    // Only the user's pick runs the handler (after the mirror has put it into the model).
+    connect(m_paginas.EMLayoutSocket, &QComboBox::activated, this, [this] { m_paginaQuorvex.EMLayoutSocketChange(); });
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -147,7 +155,7 @@ void TFPrincipal::reiniciaComoAdministrador(const QString &parametro)
 {
     // Whether or not the new instance starts, this one ends: the quit request is posted and the
     // event loop ends as soon as it runs.
-    m_plataforma.ExecutaComoAdministrador(QCoreApplication::applicationFilePath(), parametro, this);
+    m_sistema.ExecutaComoAdministrador(QCoreApplication::applicationFilePath(), parametro);
     m_encerrando = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -156,6 +164,7 @@ void TFPrincipal::usaLink(TT &link)
 {
     m_validacao = std::make_unique<ValidacaoCodigo>(m_modelo, link, *this, m_inicio);
     m_conexao = std::make_unique<ConexaoAssistente>(m_modelo, link, *this);
+    m_instalacao = std::make_unique<InstalacaoProduto>(m_modelo, link, *this, m_sistema, m_inicio);
     const std::pair<QRadioButton *, LinkConhecido> radios[] = {{m_paginas.RPadrao, LinkConhecido::RPadrao},
                                                                {m_paginas.RLink1, LinkConhecido::RLink1},
                                                                {m_paginas.RLink2, LinkConhecido::RLink2},
@@ -185,6 +194,12 @@ void TFPrincipal::BValidarClick()
 {
     if (m_validacao)
         m_validacao->BValidarClick();
+}
+
+void TFPrincipal::BInstalaClick()
+{
+    if (m_instalacao)
+        m_instalacao->BInstalaClick();
 }
 
 void TFPrincipal::EPastaEscolhe()
@@ -241,7 +256,7 @@ void TFPrincipal::RecebeMensagem()
 
 void TFPrincipal::executaOculto(const QString &programa)
 {
-    m_plataforma.executaOculto(programa);
+    m_sistema.executaOculto(programa);
 }
 
 void TFPrincipal::encerraAplicacao()
@@ -254,6 +269,7 @@ void TFPrincipal::camposMudaram()
 {
     m_espelho.atualiza();
     m_paginas.BValidar->setEnabled(m_modelo.BValidarHabilitado);
+    m_paginas.BInstala->setEnabled(m_modelo.BInstalaHabilitado);
     QList<bool> habilitadas;
     for (int i = 0; i < QuantidadePaginas; ++i)
         habilitadas.append(m_modelo.habilitada(static_cast<Pagina>(i)));

@@ -6,8 +6,10 @@
 #include "ConexaoAssistente.h"
 #include "Espelho.h"
 #include "InicioSessao.h"
+#include "InstalacaoProduto.h"
 #include "JanelaLink.h"
 #include "ModeloAssistente.h"
+#include "PaginaQuorvex.h"
 #include "PaginasAssistente.h"
 #include "TelaAssistente.h"
 #include "ValidacaoCodigo.h"
@@ -29,7 +31,8 @@ class TFPrincipal : public QMainWindow, public JanelaLink, public TelaAssistente
     Q_OBJECT
 public:
     // `argumentos` is the command line (program name first); only the first parameter is read.
-    TFPrincipal(Plataforma &plataforma, const QStringList &argumentos, QWidget *parent = nullptr);
+    TFPrincipal(Plataforma &plataforma, ServicosSistema &sistema, const QStringList &argumentos,
+                QWidget *parent = nullptr);
     ~TFPrincipal() override;
 
     // Attaches the server link, created after the window; the wizard's actions need it.
@@ -62,14 +65,17 @@ private:
     void THoraTimer();
     void JvWizard1CancelButtonClick();
     void BValidarClick();
+    void BInstalaClick();
     void EPastaEscolhe();
     QWidget *barraInferior();
 
     Plataforma &m_plataforma;
+    ServicosSistema &m_sistema;
     InicioSessao m_inicio;
     ModeloAssistente m_modelo;
     Espelho m_espelho;
     PaginasAssistente m_paginas;
+    PaginaQuorvex m_paginaQuorvex;
     JvWizard *m_wizard;
     QStatusBar *m_status;
     QList<QLabel *> m_paineis;
@@ -77,5 +83,6 @@ private:
     QTimer THora;
     std::unique_ptr<ValidacaoCodigo> m_validacao;
     std::unique_ptr<ConexaoAssistente> m_conexao;
+    std::unique_ptr<InstalacaoProduto> m_instalacao;
     bool m_encerrando = false;
 };

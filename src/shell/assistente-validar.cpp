@@ -8,6 +8,7 @@
 #include "InicioSessao.h"
 #include "JanelaTerminal.h"
 #include "ModeloAssistente.h"
+#include "OpcoesValidacao.h"
 #include "Transmissao.h"
 #include "ValidacaoCodigo.h"
 
@@ -39,8 +40,7 @@ void escreveRegistro(const ModeloAssistente &modelo, ResultadoValidacao resultad
 {
     QTextStream saida(stdout);
     saida.setEncoding(QStringConverter::Utf8);
-    for (const Campo &campo : modelo.TEmpresa.campos())
-        saida << campo.nome.toUpper() << '=' << modelo.TEmpresa.texto(campo.nome) << '\n';
+    EscreveRegistro(modelo.TEmpresa, saida);
     saida << "PAGINA=" << (resultado == ResultadoValidacao::Credenciado ? "PCredenciado" : "PFirma") << '\n';
     saida << "NomeMarca=" << modelo.NomeMarca << '\n';
 }
@@ -51,34 +51,19 @@ int main(int argc, char *argv[])
 {
     QCoreApplication aplicacao(argc, argv);
     ModeloAssistente modelo(EnderecosServidor::doAmbiente(), FormaPasta::doSistema());
-    CamposConexao &c = modelo.conexao;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Valida um código de instalação no servidor central."));
     parser.addHelpOption();
-    const QCommandLineOption codigo(QStringLiteral("codigo"), QStringLiteral("Código de instalação."), QStringLiteral("CODIGO"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Servidor (padrão %1).").arg(c.EIPServidor), QStringLiteral("HOST"), c.EIPServidor);
-    const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta do servidor (padrão %1).").arg(c.EPorta), QStringLiteral("PORTA"), c.EPorta);
-    const QCommandLineOption proxy(QStringLiteral("proxy"), QStringLiteral("Servidor proxy."), QStringLiteral("HOST"));
-    const QCommandLineOption portaProxy(QStringLiteral("porta-proxy"), QStringLiteral("Porta do proxy."), QStringLiteral("PORTA"));
-    const QCommandLineOption usuarioProxy(QStringLiteral("usuario-proxy"), QStringLiteral("Usuário do proxy."), QStringLiteral("U"));
-    const QCommandLineOption senhaProxy(QStringLiteral("senha-proxy"), QStringLiteral("Senha do proxy."), QStringLiteral("S"));
-    const QCommandLineOption autenticarProxy(QStringLiteral("autenticar-proxy"), QStringLiteral("Habilita a autenticação do proxy."));
-    parser.addOptions({codigo, host, porta, proxy, portaProxy, usuarioProxy, senhaProxy, autenticarProxy});
+    const OpcoesValidacao opcoes(modelo);
+    opcoes.acrescentaA(parser);
     parser.process(aplicacao); // --help and unknown options end here (status 0 and 1)
 
-    if (!parser.isSet(codigo) || !parser.positionalArguments().isEmpty()) {
+    if (!opcoes.temCodigo(parser) || !parser.positionalArguments().isEmpty()) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kSaidaUso;
     }
-    modelo.ECodigo = parser.value(codigo);
-    c.EIPServidor = parser.value(host);
-    c.EPorta = parser.value(porta);
-    c.EProxy = parser.value(proxy);
-    c.EPortaProxy = parser.value(portaProxy);
-    c.EUsuario = parser.value(usuarioProxy);
-    c.ESenhaProxy = parser.value(senhaProxy);
-    c.CAutenticarProxy = parser.isSet(autenticarProxy);
+    opcoes.aplica(parser, modelo);
 
     const InicioSessao inicio;
     JanelaTerminal janela;

@@ -3,6 +3,7 @@
 // link, then the event loop until the main window closes.
 
 #include "Plataforma.h"
+#include "ServicosDoSistema.h"
 #include "TFPrincipal.h"
 #include "Transmissao.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(TituloAplicacao);
 
     PlataformaSistema plataforma;
-    TFPrincipal FPrincipal(plataforma, QApplication::arguments());
+    ServicosDoSistema sistema;
+    TFPrincipal FPrincipal(plataforma, sistema, QApplication::arguments());
     TT T(FPrincipal, {FPrincipal.inicio().NumeroTerminal, FPrincipal.inicio().ChaveTerminal, {}});
     FPrincipal.usaLink(T);
 

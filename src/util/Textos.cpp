@@ -58,6 +58,20 @@ qint64 TextoParaInteiro(QStringView texto)
     return texto.contains(u'-') ? -qint64(valor) : qint64(valor);
 }
 
+std::optional<bool> TextoParaLogico(QStringView texto)
+{
+    const QStringView t = texto.trimmed();
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double numero = t.toString().replace(kSeparadorDecimal, u'.').toDouble(&ok);
+    if (!ok || t.contains(u'.'))
+        return std::nullopt;
+    return numero != 0;
+}
+
 double TextoParaNumero(QStringView separador, QStringView texto)
 {
     const QString sep = separador.isEmpty() ? QString(kSeparadorDecimal) : separador.toString();

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Fixed-width field: the fill text repeated on the left (or the right) up to the width,
 // then cut to its first `largura` characters.
 QString Preenche(QStringView texto, QStringView enchimento, bool aDireita, int largura);
@@ -24,6 +26,11 @@ qint64 TextoParaInteiro(QStringView texto);
 // Signed decimal number; only the last occurrence of `separador` (empty: ",") counts as the
 // decimal point, every other non-digit is skipped.
 double TextoParaNumero(QStringView separador, QStringView texto);
+
+// A truth value out of text as the configuration files hold it: "True" or "False" in any letter
+// case, or a number (decimal comma), 0 being false; surrounding blanks allowed. nullopt for
+// anything else.
+std::optional<bool> TextoParaLogico(QStringView texto);
 
 // `rodadas` rounds (at least one) of processing pending events and sleeping 1 ms.
 void Aguarda(int rodadas);

@@ -4,6 +4,7 @@
 #include "Aviso.h"
 #include "Cifra.h"
 #include "Envelope.h"
+#include "GravacaoArquivo.h"
 #include "Log.h"
 #include "PaginaCodigo.h"
 #include "Textos.h"

@@ -20,3 +20,9 @@ void JanelaTerminal::encerraAplicacao()
 {
     QCoreApplication::quit();
 }
+
+void EscreveRegistro(const ConjuntoDados &registro, QTextStream &saida)
+{
+    for (const Campo &campo : registro.campos())
+        saida << campo.nome.toUpper() << '=' << registro.texto(campo.nome) << '\n';
+}

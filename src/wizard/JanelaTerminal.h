@@ -2,8 +2,11 @@
 // The link's window and the wizard's screen for command-line tools: every message box becomes one
 // line on standard error ("caption: text"); status texts and progress are not shown.
 
+#include "ConjuntoDados.h"
 #include "JanelaLink.h"
 #include "TelaAssistente.h"
+
+#include <QTextStream>
 
 class JanelaTerminal : public JanelaLink, public TelaAssistente
 {
@@ -22,3 +25,7 @@ public:
     void camposMudaram() override {}
     void focaCodigo() override {}
 };
+
+// The current row of a record as the tools print it: one CAMPO=valor line per field, names in
+// upper case, in packet order.
+void EscreveRegistro(const ConjuntoDados &registro, QTextStream &saida);

@@ -7,6 +7,7 @@
 #include "EnderecosServidor.h"
 #include "MascaraEdicao.h"
 #include "PastaInstalacao.h"
+#include "ValoresPadrao.h"
 
 #include <QStringList>
 
@@ -95,8 +96,6 @@ struct CamposQuorvex
 // Item lists of the module page's layout boxes.
 extern const QStringList LayoutsArquivo;
 extern const QStringList LayoutsSocket;
-// The module's default password.
-inline const QString SenhaPadraoModulo = QStringLiteral("0");
 
 class ModeloAssistente
 {
@@ -123,6 +122,7 @@ public:
     // PTerminais: the installation folder and the folder dialog's initial folder.
     QString EPasta;
     QString pastaInicialEPasta;
+    bool BInstalaHabilitado = true;
 
     // Display name of the managing company: null until a merchant record is shown.
     QString NomeMarca;

@@ -6,6 +6,7 @@
 
 #include "ParScriptado.h"
 #include "PlataformaGravada.h"
+#include "ServicosGravados.h"
 #include "Registros.h"
 #include "TFPrincipal.h"
 #include "Transmissao.h"
@@ -70,7 +71,8 @@ int main(int argc, char *argv[])
     }
 
     PlataformaGravada plataforma; // message boxes are printed, never shown
-    TFPrincipal janela(plataforma, {args.first(), QStringLiteral("2")});
+    ServicosGravados sistema;
+    TFPrincipal janela(plataforma, sistema, {args.first(), QStringLiteral("2")});
     TT T(janela, {janela.inicio().NumeroTerminal, janela.inicio().ChaveTerminal, QDir::tempPath()});
     janela.usaLink(T);
     janela.modelo().conexao.EPorta = porta;

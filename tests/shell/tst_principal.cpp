@@ -6,6 +6,7 @@
 #include "ParScriptado.h"
 #include "PlataformaGravada.h"
 #include "Registros.h"
+#include "ServicosGravados.h"
 #include "TFPrincipal.h"
 #include "Transmissao.h"
 
@@ -25,7 +26,7 @@ namespace {
 struct Principal
 {
     explicit Principal(const QStringList &argumentos = {QStringLiteral("assistente"), QStringLiteral("2")})
-        : janela(plataforma, argumentos)
+        : janela(plataforma, sistema, argumentos)
         , tt(janela, {janela.inicio().NumeroTerminal, janela.inicio().ChaveTerminal, pasta.path()})
     {
         DefineArquivoLog(pasta.filePath(QStringLiteral("logs.log")));
@@ -57,6 +58,7 @@ struct Principal
     QTemporaryDir pasta;
     ParScriptado par;
     PlataformaGravada plataforma;
+    ServicosGravados sistema;
     TFPrincipal janela;
     TT tt;
 };
@@ -98,10 +100,11 @@ private slots:
         QFETCH(QString, reinicioCom);
         PlataformaGravada plataforma;
         plataforma.respostaSim = respostaSim;
+        ServicosGravados sistema;
         QStringList argumentos{QStringLiteral("assistente")};
         if (!parametro.isEmpty())
             argumentos << parametro;
-        TFPrincipal janela(plataforma, argumentos);
+        TFPrincipal janela(plataforma, sistema, argumentos);
 
         QCOMPARE(janela.windowTitle(), QStringLiteral("Assistente  Versão:2.7"));
         QCOMPARE(janela.inicio().ChaveTerminal, QStringLiteral("KTRWMZ"));
@@ -111,10 +114,11 @@ private slots:
             QCOMPARE(plataforma.perguntas.first(), (Aviso{kPergunta, QStringLiteral("ZUZU Software"), IconeAviso::Pergunta}));
         QCOMPARE(janela.encerrando(), !reinicioCom.isEmpty());
         if (reinicioCom.isEmpty()) {
-            QVERIFY(plataforma.elevados.isEmpty());
+            QVERIFY(sistema.chamadas.isEmpty());
         } else {
             // Ends although the recording platform refused the elevated start.
-            QCOMPARE(plataforma.elevados, (QList<QStringList>{{QCoreApplication::applicationFilePath(), reinicioCom}}));
+            QCOMPARE(sistema.chamadas, QStringList{QStringLiteral("ExecutaComoAdministrador %1 %2")
+                                                       .arg(QCoreApplication::applicationFilePath(), reinicioCom)});
             QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
             QCOMPARE(QCoreApplication::exec(), 0); // the posted quit ends the loop at once
         }
