@@ -91,6 +91,8 @@ struct CamposQuorvex
     bool CMHabilitaRBP = false;
     // At start the hint stands in double quotes; a module validation puts it back without them.
     QString EMArquivoAntigo = QStringLiteral("\"Arquivo de Configuração antigo\"");
+
+    bool operator==(const CamposQuorvex &) const = default;
 };
 
 // Item lists of the module page's layout boxes.
