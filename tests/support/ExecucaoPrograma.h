@@ -14,9 +14,12 @@ struct Execucao
     QString erros;
 };
 
-inline Execucao executaPrograma(const QString &programa, const QStringList &argumentos, int limiteMs = 60000)
+inline Execucao executaPrograma(const QString &programa, const QStringList &argumentos,
+                                const QProcessEnvironment &ambiente = QProcessEnvironment::systemEnvironment(),
+                                int limiteMs = 60000)
 {
     QProcess processo;
+    processo.setProcessEnvironment(ambiente);
     QSignalSpy fim(&processo, &QProcess::finished);
     processo.start(programa, argumentos);
     if (!fim.wait(limiteMs)) {
