@@ -2,6 +2,7 @@
 // restart question, status bar, page navigation, the connection group and validation.
 
 #include "JvWizard.h"
+#include "Envelope.h"
 #include "Log.h"
 #include "ParScriptado.h"
 #include "PlataformaGravada.h"
@@ -12,11 +13,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -375,6 +379,71 @@ private slots:
 
     // What the user types lands in the model: upper case where the page says so, masked
     // fields without their fixed characters.
+    // From the code to "Instalação concluida" through the widgets: the button is disabled while the
+    // program downloads, and the program lands under the brand's default folder.
+    void instalacaoPelaJanela()
+    {
+        QTemporaryDir casa;
+        const QByteArray casaAntes = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        {
+            Principal p;
+            const QByteArray programa("programa de venda\x00\xff", 19);
+            p.par.quandoComecar(tc("   ARQUIVO"), respostaSC({{QStringLiteral("ARQUIVO"), TipoCampo::Blob, 0, 0}}, {{programa}}));
+            p.par.quandoComecar(tc("CONFTERMRM"), "SI00000 G_V_P");
+            p.valida(QStringLiteral("5874/96574"), respostaRegistro(registroCredenciado(QStringLiteral("C"))));
+            QCOMPARE(p.pagina(), Pagina::PCredenciado);
+            p.clica(p.janela.JvWizard1()->botaoProximo());
+            QCOMPARE(p.pagina(), Pagina::PTerminais);
+            QCOMPARE(p.edit("EPasta")->text(), casa.path() + QStringLiteral("/VELTRA/"));
+            bool desabilitado = false;
+            p.par.aoReceber = [&](ParScriptado &, const QByteArray &mensagem) {
+                if (mensagem.startsWith(tc("   ARQUIVO")))
+                    desabilitado = !p.botao("BInstala")->isEnabled();
+                return false;
+            };
+
+            p.clica(p.botao("BInstala"));
+
+            QVERIFY(desabilitado);
+            QVERIFY(p.botao("BInstala")->isEnabled());
+            QCOMPARE(p.plataforma.avisos,
+                     QList<Aviso>{(Aviso{QStringLiteral("Instalação concluida"), QStringLiteral("VELTRA"), IconeAviso::Informacao})});
+            QFile instalado(casa.filePath(QStringLiteral("VELTRA/VENDA/Balcao.exe")));
+            QVERIFY(instalado.open(QIODevice::ReadOnly));
+            QCOMPARE(instalado.readAll(), programa);
+            QCOMPARE(p.sistema.chamadas, QStringList{QStringLiteral("criaAtalho VELTRA Venda")});
+        }
+        qputenv("HOME", casaAntes);
+    }
+
+    // The module page's button and layout box act on the widgets.
+    void paginaDoModulo()
+    {
+        QTemporaryDir pasta;
+        const QString antigo = pasta.filePath(QStringLiteral("antigo.dll"));
+        QFile arquivo(antigo);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(GravaConfiguracao(u"FILTRO=REQ=FILTRO\r\nCX25=True=CX25\r\n").toLatin1());
+        arquivo.close();
+        Principal p;
+        p.valida(QStringLiteral("7713/20950"), respostaRegistro(registroCredenciado(QStringLiteral("R"))));
+        p.janela.modelo().paginaAtual = Pagina::PQuorvex;
+        p.janela.camposMudaram();
+        p.edit("EMArquivoAntigo")->clear();
+        QTest::keyClicks(p.edit("EMArquivoAntigo"), antigo);
+        p.clica(p.botao("BMRecupera"));
+        QVERIFY(p.plataforma.avisos.isEmpty());
+        QCOMPARE(p.edit("EMFiltro")->text(), QStringLiteral("REQ"));
+        QVERIFY(p.botao<QCheckBox>("CMHabilitaX25")->isChecked());
+
+        auto *layout = p.janela.findChild<QComboBox *>(QStringLiteral("EMLayoutSocket"));
+        layout->show();
+        QTest::keyClick(layout, Qt::Key_End); // the user picks the last item, "ECD 2000"
+        QCOMPARE(layout->currentText(), QStringLiteral("ECD 2000"));
+        QCOMPARE(p.janela.findChild<QSpinBox *>(QStringLiteral("EMPortaEscuta"))->value(), 6500);
+    }
+
     void edicaoDoUsuarioNoModelo()
     {
         Principal p;
