@@ -25,32 +25,15 @@
 
 namespace {
 
-constexpr int kSaidaUso = 1;
-constexpr int kSaidaConexao = 2;
-constexpr int kSaidaValidacao = 3;
 constexpr int kSaidaInstalacao = 4;
 constexpr int kSaidaConfirmacao = 5;
-
-int statusDaValidacao(ResultadoValidacao resultado)
-{
-    switch (resultado) {
-    case ResultadoValidacao::Credenciado:
-    case ResultadoValidacao::Firma: return 0;
-    case ResultadoValidacao::CodigoVazio: return kSaidaUso;
-    case ResultadoValidacao::FalhaConexao: return kSaidaConexao;
-    case ResultadoValidacao::FalhaConsulta:
-    case ResultadoValidacao::CodigoInvalido:
-    case ResultadoValidacao::CadastroNaoMostrado: break;
-    }
-    return kSaidaValidacao;
-}
 
 int statusDaInstalacao(ResultadoInstalacao resultado)
 {
     switch (resultado) {
     case ResultadoInstalacao::Concluida: return 0;
-    case ResultadoInstalacao::FalhaConexao: return kSaidaConexao;
-    case ResultadoInstalacao::SemRegistro: return kSaidaValidacao;
+    case ResultadoInstalacao::FalhaConexao: return SaidaConexao;
+    case ResultadoInstalacao::SemRegistro: return SaidaValidacao;
     case ResultadoInstalacao::FalhaConfirmacao: return kSaidaConfirmacao;
     case ResultadoInstalacao::FalhaPasta:
     case ResultadoInstalacao::FalhaDownload:
@@ -93,7 +76,7 @@ int main(int argc, char *argv[])
 
     if (!opcoes.temCodigo(parser) || !parser.positionalArguments().isEmpty()) {
         std::fputs(qPrintable(parser.helpText()), stderr);
-        return kSaidaUso;
+        return SaidaUso;
     }
     opcoes.aplica(parser, modelo);
 
@@ -111,7 +94,7 @@ int main(int argc, char *argv[])
             if (!definicao.contains(u'=') || resultado != PaginaQuorvex::Chave::Definida) {
                 if (resultado == PaginaQuorvex::Chave::Desconhecida)
                     erro(QStringLiteral("Chave do módulo desconhecida: ") + chave);
-                return kSaidaUso;
+                return SaidaUso;
             }
             chavesModulo.append({chave, valor});
         }
@@ -120,7 +103,7 @@ int main(int argc, char *argv[])
     const InicioSessao inicio;
     TT link(janela, {inicio.NumeroTerminal, inicio.ChaveTerminal, {}});
     const ResultadoValidacao validacao = ValidacaoCodigo(modelo, link, janela, inicio).BValidarClick();
-    if (const int status = statusDaValidacao(validacao); status != 0)
+    if (const int status = StatusDaValidacao(validacao); status != 0)
         return status;
     QTextStream saida(stdout);
     saida.setEncoding(QStringConverter::Utf8);

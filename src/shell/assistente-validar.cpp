@@ -18,24 +18,6 @@
 
 namespace {
 
-constexpr int kSaidaUso = 1;
-constexpr int kSaidaConexao = 2;
-constexpr int kSaidaValidacao = 3;
-
-int statusDeSaida(ResultadoValidacao resultado)
-{
-    switch (resultado) {
-    case ResultadoValidacao::Credenciado:
-    case ResultadoValidacao::Firma: return 0;
-    case ResultadoValidacao::CodigoVazio: return kSaidaUso;
-    case ResultadoValidacao::FalhaConexao: return kSaidaConexao;
-    case ResultadoValidacao::FalhaConsulta:
-    case ResultadoValidacao::CodigoInvalido:
-    case ResultadoValidacao::CadastroNaoMostrado: break;
-    }
-    return kSaidaValidacao;
-}
-
 void escreveRegistro(const ModeloAssistente &modelo, ResultadoValidacao resultado)
 {
     QTextStream saida(stdout);
@@ -61,7 +43,7 @@ int main(int argc, char *argv[])
 
     if (!opcoes.temCodigo(parser) || !parser.positionalArguments().isEmpty()) {
         std::fputs(qPrintable(parser.helpText()), stderr);
-        return kSaidaUso;
+        return SaidaUso;
     }
     opcoes.aplica(parser, modelo);
 
@@ -70,7 +52,7 @@ int main(int argc, char *argv[])
     TT link(janela, {inicio.NumeroTerminal, inicio.ChaveTerminal, {}});
     ValidacaoCodigo validacao(modelo, link, janela, inicio);
     const ResultadoValidacao resultado = validacao.BValidarClick();
-    if (statusDeSaida(resultado) == 0)
+    if (StatusDaValidacao(resultado) == 0)
         escreveRegistro(modelo, resultado);
-    return statusDeSaida(resultado);
+    return StatusDaValidacao(resultado);
 }

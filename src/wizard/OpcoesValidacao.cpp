@@ -31,3 +31,17 @@ void OpcoesValidacao::aplica(const QCommandLineParser &parser, ModeloAssistente 
     c.ESenhaProxy = parser.value(m_senhaProxy);
     c.CAutenticarProxy = parser.isSet(m_autenticarProxy);
 }
+
+int StatusDaValidacao(ResultadoValidacao resultado)
+{
+    switch (resultado) {
+    case ResultadoValidacao::Credenciado:
+    case ResultadoValidacao::Firma: return 0;
+    case ResultadoValidacao::CodigoVazio: return SaidaUso;
+    case ResultadoValidacao::FalhaConexao: return SaidaConexao;
+    case ResultadoValidacao::FalhaConsulta:
+    case ResultadoValidacao::CodigoInvalido:
+    case ResultadoValidacao::CadastroNaoMostrado: break;
+    }
+    return SaidaValidacao;
+}

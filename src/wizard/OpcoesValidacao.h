@@ -1,8 +1,9 @@
 #pragma once
-// The command-line options that the tools without windows share: the installation code and the
-// connection group's fields.
+// What the tools without windows share: the options of the installation code and the connection
+// group's fields, and the exit status of a validation.
 
 #include "ModeloAssistente.h"
+#include "ValidacaoCodigo.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -21,3 +22,10 @@ public:
 private:
     QCommandLineOption m_codigo, m_host, m_porta, m_proxy, m_portaProxy, m_usuarioProxy, m_senhaProxy, m_autenticarProxy;
 };
+
+// Exit status: 0 record shown, 1 usage (an empty code too), 2 connection or logon failed,
+// 3 validation failed (query failed, invalid code, a record that no page shows).
+inline constexpr int SaidaUso = 1;
+inline constexpr int SaidaConexao = 2;
+inline constexpr int SaidaValidacao = 3;
+int StatusDaValidacao(ResultadoValidacao resultado);

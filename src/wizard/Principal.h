@@ -1,5 +1,6 @@
 #pragma once
-// Chief header of the wizard's logic: the field model, the connection group, the validation, the module page and the installation.
+// Chief header of the wizard's logic: the field model, the connection group, the validation, the
+// module page and the installation.
 
 #include "ConexaoAssistente.h"
 #include "EnderecosServidor.h"
