@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <memory>
+
 namespace {
 
 QString naCaixa(const QString &texto, Caixa caixa)
@@ -31,32 +33,50 @@ void forcaCaixa(QLineEdit *edit, Caixa caixa)
     edit->setCursorPosition(cursor);
 }
 
+// Shows a text that the program set, from its beginning.
+void mostraDoInicio(QLineEdit *edit, const QString &texto)
+{
+    edit->setText(texto);
+    edit->setCursorPosition(0);
+}
+
 } // namespace
 
+// An edit's length limit restricts what the user types, not what the program shows: a longer
+// text set by the program is shown whole, and typing never makes the text longer than that. What
+// the program sets takes the edit's letter case too, in the model as on the screen.
 void Espelho::texto(QLineEdit *edit, QString &campo, Caixa caixa)
 {
+    const int limite = edit->maxLength();
     connect(edit, &QLineEdit::textEdited, this, [edit, &campo, caixa] {
         forcaCaixa(edit, caixa);
         campo = edit->text();
     });
-    m_mostradores.append([edit, &campo] {
-        if (edit->text() != campo)
-            edit->setText(campo);
+    m_mostradores.append([edit, &campo, caixa, limite] {
+        campo = naCaixa(campo, caixa);
+        if (edit->text() == campo)
+            return;
+        edit->setMaxLength(qMax(limite, int(campo.size())));
+        mostraDoInicio(edit, campo);
     });
 }
 
 void Espelho::mascarado(QLineEdit *edit, CampoMascarado &campo, Caixa caixa)
 {
-    connect(edit, &QLineEdit::textEdited, this, [edit, &campo, caixa] {
+    // The mask on the screen: the field's, widened while its value holds more than it.
+    auto mostrada = std::make_shared<MascaraEdicao>(campo.mascara);
+    connect(edit, &QLineEdit::textEdited, this, [edit, &campo, caixa, mostrada] {
         forcaCaixa(edit, caixa);
-        campo.texto = campo.mascara.valor(edit->displayText());
+        campo.texto = mostrada->valor(edit->displayText());
     });
-    m_mostradores.append([edit, &campo] {
-        const QString mascara = campo.mascara.mascaraQt();
+    m_mostradores.append([edit, &campo, caixa, mostrada] {
+        campo.texto = naCaixa(campo.texto, caixa);
+        *mostrada = campo.mascara.paraValor(campo.texto);
+        const QString mascara = mostrada->mascaraQt();
         if (edit->inputMask() != mascara)
             edit->setInputMask(mascara);
-        if (campo.mascara.valor(edit->displayText()) != campo.texto)
-            edit->setText(campo.mascara.mostrado(campo.texto));
+        if (mostrada->valor(edit->displayText()) != campo.texto)
+            mostraDoInicio(edit, mostrada->mostrado(campo.texto));
     });
 }
 
@@ -82,9 +102,13 @@ void Espelho::textoCombo(QComboBox *combo, QString &campo, Caixa caixa)
             forcaCaixa(combo->lineEdit(), caixa);
         campo = naCaixa(texto, caixa);
     });
-    m_mostradores.append([combo, &campo] {
-        if (combo->currentText() != campo)
-            combo->setCurrentText(campo);
+    m_mostradores.append([combo, &campo, caixa] {
+        campo = naCaixa(campo, caixa);
+        if (combo->currentText() == campo)
+            return;
+        combo->setCurrentText(campo);
+        if (combo->lineEdit())
+            combo->lineEdit()->setCursorPosition(0);
     });
 }
 

@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -86,13 +88,39 @@ QWidget *pastaComDialogo(QLineEdit *e, QString &campo)
 {
     auto *botao = new QToolButton;
     QObject::connect(botao, &QToolButton::clicked, e, [e, &campo] {
-        const QString pasta = QFileDialog::getExistingDirectory(e, TextoDialogoPasta, campo);
+        const QString pasta = EscolhePasta(e, campo);
         if (!pasta.isEmpty()) {
-            campo = QDir::toNativeSeparators(pasta);
+            campo = pasta;
             e->setText(campo);
         }
     });
     return comBotao(e, botao);
+}
+
+// The welcome page's picture: a benefit card, drawn to fill the page's space at any resolution.
+QPixmap figuraCartao()
+{
+    const qreal escala = qApp->devicePixelRatio();
+    QPixmap figura(QSize(320, 200) * escala);
+    figura.setDevicePixelRatio(escala);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const QRectF cartao(10, 10, 300, 180);
+    QLinearGradient fundo(cartao.topLeft(), cartao.bottomRight());
+    fundo.setColorAt(0, QColor(0x1f, 0x5f, 0xa8));
+    fundo.setColorAt(1, QColor(0x0d, 0x2f, 0x5e));
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(fundo);
+    pintor.drawRoundedRect(cartao, 16, 16);
+    pintor.setBrush(QColor(0xe8, 0xc5, 0x5a)); // the chip
+    pintor.drawRoundedRect(QRectF(40, 70, 46, 36), 6, 6);
+    pintor.setBrush(QColor(255, 255, 255, 170)); // the number, as dots in groups of four
+    for (int grupo = 0; grupo < 4; ++grupo) {
+        for (int digito = 0; digito < 4; ++digito)
+            pintor.drawEllipse(QPointF(44 + grupo * 64 + digito * 12, 140), 3.5, 3.5);
+    }
+    return figura;
 }
 
 QWidget *boasVindas()
@@ -100,7 +128,7 @@ QWidget *boasVindas()
     auto *pagina = nomeado(new QWidget, "JvWizardWelcomePage1");
     auto *layout = new QVBoxLayout(pagina);
     auto *figura = new QLabel;
-    figura->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(128, 128));
+    figura->setPixmap(figuraCartao());
     figura->setAlignment(Qt::AlignCenter);
     layout->addStretch();
     layout->addWidget(figura);
@@ -109,6 +137,17 @@ QWidget *boasVindas()
 }
 
 } // namespace
+
+QString EscolhePasta(QWidget *dono, const QString &pasta)
+{
+    // The dialog opens at the folder itself or, before it exists, at its nearest existing parent.
+    QFileInfo inicial(QDir::fromNativeSeparators(pasta));
+    while (!inicial.isDir() && !inicial.isRoot() && inicial.filePath() != inicial.path())
+        inicial.setFile(inicial.path());
+    const QString escolhida = QFileDialog::getExistingDirectory(dono, TextoDialogoPasta,
+                                                                inicial.isDir() ? inicial.filePath() : QString());
+    return escolhida.isEmpty() ? QString() : QDir::toNativeSeparators(escolhida);
+}
 
 PaginasAssistente::PaginasAssistente(ModeloAssistente &m, Espelho &espelho)
 {

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QString;
 class QWidget;
 
 struct PaginasAssistente
@@ -36,3 +37,6 @@ struct PaginasAssistente
     QComboBox *EMLayoutSocket;
     QPushButton *BMRecupera;
 };
+
+// The folder dialog of the wizard's folder edits; the chosen folder in native form, or empty.
+QString EscolhePasta(QWidget *dono, const QString &pasta);

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,19 +106,27 @@ QWidget *TFPrincipal::barraInferior()
     layout->setSpacing(0);
     m_status->setObjectName(QStringLiteral("Status"));
     m_status->setSizeGripEnabled(false);
-    m_status->setFixedWidth(506);
-    const struct { const char *texto; int largura; } paineis[] = {
-        {"hora", 80}, {"data", 80}, {"", 0}, {"", 290}, {"Off Line", 50}};
+    // Each panel keeps its width unless the font in use cannot fit the widest text it shows there;
+    // the status bar grows by as much.
+    const struct { const char *texto; int largura; const char *maisLargo; } paineis[] = {
+        {"hora", 80, "00:00:00"}, {"data", 80, "00/00/0000"}, {"", 0, ""}, {"", 290, ""}, {"Off Line", 50, "OFF-Line"}};
+    int crescimento = 0;
     for (const auto &p : paineis) {
         auto *painel = new QLabel(QString::fromLatin1(p.texto));
         painel->setAlignment(Qt::AlignCenter);
-        painel->setFixedWidth(p.largura);
-        painel->setVisible(p.largura > 0);
         painel->setFrameShape(QFrame::Panel);
         painel->setFrameShadow(QFrame::Sunken);
+        const int necessaria = p.largura > 0 ? painel->fontMetrics().horizontalAdvance(QString::fromLatin1(p.maisLargo))
+                                                   + 2 * painel->frameWidth() + 4
+                                             : 0;
+        const int largura = qMax(p.largura, necessaria);
+        crescimento += largura - p.largura;
+        painel->setFixedWidth(largura);
+        painel->setVisible(p.largura > 0);
         m_status->addWidget(painel);
         m_paineis.append(painel);
     }
+    m_status->setFixedWidth(506 + crescimento);
     m_progresso->setObjectName(QStringLiteral("Progresso"));
     m_progresso->setTextVisible(false);
     m_progresso->setValue(0);
@@ -153,9 +160,14 @@ void TFPrincipal::FormCreate(const QStringList &argumentos)
 
 void TFPrincipal::reiniciaComoAdministrador(const QString &parametro)
 {
-    // Whether or not the new instance starts, this one ends: the quit request is posted and the
-    // event loop ends as soon as it runs.
-    m_sistema.ExecutaComoAdministrador(QCoreApplication::applicationFilePath(), parametro);
+    // When the new instance starts, this one ends: the quit request is posted and the event loop
+    // ends as soon as it runs. When it cannot start, this one goes on, and says why.
+    if (!m_sistema.ExecutaComoAdministrador(QCoreApplication::applicationFilePath(), parametro)) {
+        mostraAviso({QStringLiteral("Não foi possível reiniciar o assistente com direitos administrativos. "
+                                    "Ele continua sem esses direitos."),
+                     QStringLiteral("ZUZU Software"), IconeAviso::Atencao});
+        return;
+    }
     m_encerrando = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -204,11 +216,10 @@ void TFPrincipal::BInstalaClick()
 
 void TFPrincipal::EPastaEscolhe()
 {
-    const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Selecione a Pasta para salvar o arquivo"),
-                                                            m_modelo.pastaInicialEPasta);
+    const QString pasta = EscolhePasta(this, m_modelo.pastaInicialEPasta);
     if (pasta.isEmpty())
         return;
-    DefinePasta(m_modelo, QDir::toNativeSeparators(pasta));
+    DefinePasta(m_modelo, pasta);
     camposMudaram();
 }
 
@@ -283,5 +294,7 @@ void TFPrincipal::camposMudaram()
 
 void TFPrincipal::focaCodigo()
 {
+    // The text is selected, so that typing the code again replaces it.
     m_paginas.ECodigo->setFocus();
+    m_paginas.ECodigo->selectAll();
 }

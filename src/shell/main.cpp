@@ -5,6 +5,7 @@
 #include "Plataforma.h"
 #include "ServicosDoSistema.h"
 #include "TFPrincipal.h"
+#include "Traducoes.h"
 #include "Transmissao.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(TituloAplicacao);
+    CarregaTraducoesQt();
 
     PlataformaSistema plataforma;
     ServicosDoSistema sistema;

@@ -102,3 +102,30 @@ QString MascaraEdicao::mostrado(const QString &valor) const
     }
     return resultado;
 }
+
+MascaraEdicao MascaraEdicao::paraValor(const QString &valor) const
+{
+    const auto lugares = std::count_if(m_elementos.cbegin(), m_elementos.cend(), [](const Elemento &e) { return !e.fixo; });
+    const auto aColocar = std::count_if(valor.cbegin(), valor.cend(), [this](QChar c) {
+        return c != m_branco && c != u' '
+               && std::none_of(m_elementos.cbegin(), m_elementos.cend(), [c](const Elemento &e) { return e.fixo && e.caractere == c; });
+    });
+    if (vazia() || aColocar <= lugares)
+        return *this;
+
+    // The first longest run of places, where the missing ones go.
+    qsizetype inicio = 0, tamanho = 0;
+    for (qsizetype i = 0; i < m_elementos.size();) {
+        qsizetype fim = i;
+        while (fim < m_elementos.size() && !m_elementos.at(fim).fixo)
+            ++fim;
+        if (fim - i > tamanho) {
+            inicio = i;
+            tamanho = fim - i;
+        }
+        i = fim + 1;
+    }
+    MascaraEdicao larga = *this;
+    larga.m_elementos.insert(inicio, aColocar - lugares, m_elementos.at(inicio));
+    return larga;
+}

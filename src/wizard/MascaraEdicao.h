@@ -26,6 +26,12 @@ public:
     // the places fills them from the right, the unfilled ones leading; otherwise it is the text.
     QString mostrado(const QString &valor) const;
 
+    // The mask that shows `valor` whole: this one, or, when the value has more characters to place
+    // than this mask has places, this one with the missing places added to its first longest run
+    // of places ("(99)9999-9999" shows eleven digits as "(99)99999-9999"). A value set by the
+    // program never loses a character to the mask.
+    MascaraEdicao paraValor(const QString &valor) const;
+
     bool operator==(const MascaraEdicao &outra) const { return m_texto == outra.m_texto; }
 
 private:

@@ -51,6 +51,9 @@ ResultadoValidacao ValidacaoCodigo::BValidarClick()
     const ResultadoValidacao resultado = valida();
     m_modelo.BValidarHabilitado = true;
     m_tela.camposMudaram();
+    // Disabling the button moved the focus on to the next field; the user retypes the code.
+    if (resultado != ResultadoValidacao::Credenciado && resultado != ResultadoValidacao::Firma)
+        m_tela.focaCodigo();
     return resultado;
 }
 
@@ -61,7 +64,6 @@ ResultadoValidacao ValidacaoCodigo::valida()
     if (m.ECodigo.isEmpty()) {
         m_tela.mostraAviso({QStringLiteral("Digite o código para prosseguir com a instalação"), m.NomeMarca,
                             IconeAviso::Atencao});
-        m_tela.focaCodigo();
         return ResultadoValidacao::CodigoVazio;
     }
 

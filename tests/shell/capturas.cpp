@@ -13,6 +13,7 @@
 #include "ServicosGravados.h"
 #include "Registros.h"
 #include "TFPrincipal.h"
+#include "Traducoes.h"
 #include "Transmissao.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ void clica(TFPrincipal &janela, const char *botao)
 int main(int argc, char *argv[])
 {
     QApplication aplicacao(argc, argv);
+    CarregaTraducoesQt();
     const QStringList args = aplicacao.arguments();
     if (args.size() != 2 && args.size() != 4) {
         std::fputs("uso: assistente-capturas PASTA [CODIGO_CREDENCIADO CODIGO_FIRMA]\n", stderr);
@@ -95,8 +97,12 @@ int main(int argc, char *argv[])
         par.quandoComecar(tc("   ARQUIVO"), respostaSC({{QStringLiteral("ARQUIVO"), TipoCampo::Blob, 0, 0}},
                                                       {{QByteArray("programa do módulo")}}));
         par.quandoComecar(tc("CONFTERMRM"), "SI00000 G_V_P");
-        porta = QString::number(par.porta());
-        qputenv("ASSISTENTE_SERVIDOR", "127.0.0.1");
+        // The connection page shows its start values, so the scripted server takes the default port
+        // on an address of its own (when that port is taken, a free one, shown as it is).
+        const bool portaPadrao = par.ouveEm(QHostAddress(QStringLiteral("127.0.0.7")), porta.toUShort());
+        if (!portaPadrao)
+            porta = QString::number(par.porta());
+        qputenv("ASSISTENTE_SERVIDOR", portaPadrao ? "127.0.0.7" : "127.0.0.1");
     }
 
     PlataformaGravada plataforma; // message boxes are printed, never shown

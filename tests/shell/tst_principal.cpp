@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,23 +89,28 @@ private slots:
     {
         QTest::addColumn<QString>("parametro");
         QTest::addColumn<bool>("respostaSim");
+        QTest::addColumn<bool>("elevacaoAceita");
         QTest::addColumn<bool>("pergunta");
         QTest::addColumn<QString>("reinicioCom");
-        QTest::newRow("2: sem pergunta") << "2" << true << false << "";
-        QTest::newRow("1: reinicia com 2") << "1" << false << false << "2";
-        QTest::newRow("nenhum, sim: reinicia com 1") << "" << true << true << "1";
-        QTest::newRow("nenhum, não: continua") << "" << false << true << "";
-        QTest::newRow("3 é como nenhum") << "3" << false << true << "";
+        QTest::newRow("2: sem pergunta") << "2" << true << true << false << "";
+        QTest::newRow("1: reinicia com 2") << "1" << false << true << false << "2";
+        QTest::newRow("1, sem elevação: continua") << "1" << false << false << false << "2";
+        QTest::newRow("nenhum, sim: reinicia com 1") << "" << true << true << true << "1";
+        QTest::newRow("nenhum, sim, sem elevação: continua") << "" << true << false << true << "1";
+        QTest::newRow("nenhum, não: continua") << "" << false << true << true << "";
+        QTest::newRow("3 é como nenhum") << "3" << false << true << true << "";
     }
     void primeiroParametro()
     {
         QFETCH(QString, parametro);
         QFETCH(bool, respostaSim);
+        QFETCH(bool, elevacaoAceita);
         QFETCH(bool, pergunta);
         QFETCH(QString, reinicioCom);
         PlataformaGravada plataforma;
         plataforma.respostaSim = respostaSim;
         ServicosGravados sistema;
+        sistema.elevacaoAceita = elevacaoAceita;
         QStringList argumentos{QStringLiteral("assistente")};
         if (!parametro.isEmpty())
             argumentos << parametro;
@@ -116,15 +122,22 @@ private slots:
         QCOMPARE(plataforma.perguntas.size(), pergunta ? 1 : 0);
         if (pergunta)
             QCOMPARE(plataforma.perguntas.first(), (Aviso{kPergunta, QStringLiteral("ZUZU Software"), IconeAviso::Pergunta}));
-        QCOMPARE(janela.encerrando(), !reinicioCom.isEmpty());
         if (reinicioCom.isEmpty()) {
             QVERIFY(sistema.chamadas.isEmpty());
-        } else {
-            // Ends although the recording platform refused the elevated start.
-            QCOMPARE(sistema.chamadas, QStringList{QStringLiteral("ExecutaComoAdministrador %1 %2")
-                                                       .arg(QCoreApplication::applicationFilePath(), reinicioCom)});
+            QVERIFY(!janela.encerrando());
+            return;
+        }
+        QCOMPARE(sistema.chamadas, QStringList{QStringLiteral("ExecutaComoAdministrador %1 %2")
+                                                   .arg(QCoreApplication::applicationFilePath(), reinicioCom)});
+        QCOMPARE(janela.encerrando(), elevacaoAceita);
+        if (elevacaoAceita) {
+            QVERIFY(plataforma.avisos.isEmpty());
             QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
             QCOMPARE(QCoreApplication::exec(), 0); // the posted quit ends the loop at once
+        } else {
+            // This instance goes on, and says why it was not restarted.
+            QCOMPARE(plataforma.avisos.size(), 1);
+            QVERIFY(plataforma.avisos.first().texto.startsWith(QStringLiteral("Não foi possível reiniciar o assistente")));
         }
     }
 
@@ -151,9 +164,16 @@ private slots:
         const QWidget *status = p.janela.findChild<QWidget *>(QStringLiteral("Status"));
         const QWidget *barra = status->parentWidget();
         QCOMPARE(barra->height(), 23);
-        QCOMPARE(status->geometry(), QRect(0, 0, 506, 23));
+        // 506 pixels, or more where the font in use needs wider panels for their texts.
+        QCOMPARE(status->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(status->height(), 23);
+        QVERIFY(status->width() >= 506);
+        for (const auto &[painel, texto] : {std::pair{0, "00:00:00"}, {1, "00/00/0000"}, {4, "OFF-Line"}}) {
+            const auto *rotulo = status->findChildren<QLabel *>().at(painel);
+            QVERIFY(rotulo->contentsRect().width() >= rotulo->fontMetrics().horizontalAdvance(QLatin1String(texto)));
+        }
         const QRect progresso = p.janela.Progresso()->geometry();
-        QCOMPARE(progresso.left(), 506 + 5);
+        QCOMPARE(progresso.left(), status->width() + 5);
         QCOMPARE(barra->width() - 1 - progresso.right(), 5);
         QCOMPARE(progresso.top(), 4);
         QCOMPARE(progresso.height(), 23 - 8);
@@ -336,6 +356,8 @@ private slots:
         QFETCH(int, caso);
         QFETCH(QString, texto);
         Principal p;
+        p.janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.janela));
         p.clica(p.janela.JvWizard1()->botaoProximo());
         CamposRegistro registro = registroCredenciado(QStringLiteral("C"));
         if (caso == 1)
@@ -360,6 +382,12 @@ private slots:
             QVERIFY2(doAssistente.first().texto.startsWith(texto), qPrintable(doAssistente.first().texto));
         auto *rota = p.janela.JvWizard1()->findChild<QListWidget *>(QStringLiteral("rota"));
         QVERIFY(!(rota->item(int(Pagina::PCredenciado))->flags() & Qt::ItemIsEnabled));
+
+        // What the user types next goes into the code, replacing it, and nowhere else.
+        QCOMPARE(QApplication::focusWidget(), p.edit("ECodigo"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5874/96574"));
+        QCOMPARE(p.edit("ECodigo")->text(), QStringLiteral("5874/96574"));
+        QCOMPARE(p.edit("EIPServidor")->text(), QStringLiteral("127.0.0.1"));
     }
 
     void senhasMostramAsteriscos_data()
@@ -379,6 +407,33 @@ private slots:
 
     // What the user types lands in the model: upper case where the page says so, masked
     // fields without their fixed characters.
+    // What the program puts into a field is shown whole, in the field's letter case, from its
+    // beginning; the typing limit holds for what the user types.
+    void valoresDoRegistro()
+    {
+        Principal p;
+        p.janela.show();
+        CamposRegistro registro = registroCredenciado(QStringLiteral("C"));
+        const QString razao = QStringLiteral("Drogaria São João de Contagem e Região Metropolitana Ltda.");
+        QVERIFY(razao.size() > 50);
+        registro[6].second = razao;                             // RAZAO
+        registro[10].second = QStringLiteral("(31) 98812-3344"); // FONE, a mobile number
+        p.valida(QStringLiteral("5874/96574"), respostaRegistro(registro));
+        QCOMPARE(p.pagina(), Pagina::PCredenciado);
+
+        QLineEdit *ERazao = p.edit("ERazao");
+        QCOMPARE(ERazao->text(), razao.toUpper());
+        QCOMPARE(ERazao->cursorPosition(), 0);
+        QCOMPARE(p.janela.modelo().credenciado.ERazao, razao.toUpper());
+        QCOMPARE(p.edit("EFone")->displayText(), QStringLiteral("(31)98812-3344"));
+        ERazao->end(false);
+        QTest::keyClicks(ERazao, QStringLiteral("X"));
+        QCOMPARE(ERazao->text(), razao.toUpper()); // no room to type more
+        QTest::keyClick(ERazao, Qt::Key_Backspace);
+        QTest::keyClicks(ERazao, QStringLiteral("XY"));
+        QCOMPARE(ERazao->text(), razao.toUpper().chopped(1) + u'X');
+    }
+
     // From the code to "Instalação concluida" through the widgets: the button is disabled while the
     // program downloads, and the program lands under the brand's default folder.
     void instalacaoPelaJanela()

@@ -25,6 +25,15 @@ ParScriptado::ParScriptado(QObject *parent)
     m_limite.start(kVidaMaximaMs);
 }
 
+bool ParScriptado::ouveEm(const QHostAddress &endereco, quint16 porta)
+{
+    m_servidor.close();
+    if (m_servidor.listen(endereco, porta))
+        return true;
+    m_servidor.listen(QHostAddress::LocalHost, 0);
+    return false;
+}
+
 ParScriptado::~ParScriptado()
 {
     fechaConexao();

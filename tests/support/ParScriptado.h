@@ -24,6 +24,9 @@ public:
     ~ParScriptado() override;
 
     quint16 porta() const { return m_servidor.serverPort(); }
+    // Listens on this address and port instead of a free port of 127.0.0.1. When they cannot be had
+    // it listens on a free port of 127.0.0.1 again and returns false.
+    bool ouveEm(const QHostAddress &endereco, quint16 porta);
 
     // Keys: replies go under the terminal key until "ST" has been sent, then under the session key.
     QString chaveTerminal = QStringLiteral("KTRWMZ");

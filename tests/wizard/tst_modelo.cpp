@@ -73,6 +73,26 @@ private slots:
             QCOMPARE(m.valor(mostrado), valor);
     }
 
+    // A value with more characters than the mask has places gets a wider mask, never a cut.
+    void mascaraParaOValor_data()
+    {
+        QTest::addColumn<QString>("mascara");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("mascaraQt");
+        QTest::newRow("celular com pontuação") << MascaraFone << "(31) 98812-3344" << "(00)00000-0000;_";
+        QTest::newRow("celular só dígitos") << MascaraFone << "31988123344" << "(00)00000-0000;_";
+        QTest::newRow("fixo cabe") << MascaraFone << "(31) 3351-4400" << "(00)0000-0000;_";
+        QTest::newRow("dois a mais") << MascaraCEP << "0123456789" << "00.00000-000;_";
+        QTest::newRow("sem máscara") << "" << "123456" << "";
+    }
+    void mascaraParaOValor()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, valor);
+        QFETCH(QString, mascaraQt);
+        QCOMPARE(MascaraEdicao(mascara).paraValor(valor).mascaraQt(), mascaraQt);
+    }
+
     void mascaraCnpjCpfPeloTamanho_data()
     {
         QTest::addColumn<QString>("cnpj");

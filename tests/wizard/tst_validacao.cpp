@@ -224,7 +224,7 @@ private slots:
             QCOMPARE(aviso.titulo.isNull(), titulo.isNull()); // null: the platform's default caption
             QCOMPARE(int(aviso.icone), icone);
         }
-        QCOMPARE(v.tela.focosNoCodigo, caso == 0 ? 1 : 0);
+        QCOMPARE(v.tela.focosNoCodigo, 1); // every failure: the user types the code again
         QCOMPARE(v.l.par.conexoes, caso <= 1 ? 0 : 1);
         QVERIFY(v.modelo.BValidarHabilitado);
         QVERIFY(!v.modelo.habilitada(Pagina::PCredenciado));
