@@ -2,8 +2,10 @@
 // and lines it writes from canned rows, and the message it ends with.
 
 #include "GeraArquivo.h"
+#include "LeituraPlanilha.h"
 #include "Ligacao.h"
 #include "PaginaCodigo.h"
+#include "Planilha.h"
 #include "PedidosEsperados.h"
 
 #include <QDirIterator>
@@ -21,6 +23,7 @@ struct ArquivoEsperado
 {
     QString nome; // under the output folder, "/" between folders
     QStringList linhas;
+    bool planilha = false; // a spreadsheet: each line is a row's cells joined by "|" (LeituraPlanilha.h)
 };
 
 struct Caso
@@ -101,6 +104,8 @@ private slots:
     void pedidoIncompleto_data();
     void pedidoIncompleto();
     void falhaNoMeioNaoDeixaArquivo();
+    void planilhaNaoGravadaNaoEConcluida();
+    void colunasDaPlanilhaNaLarguraDoConteudo();
 };
 
 void TesteGeradores::geradores_data()
@@ -207,6 +212,13 @@ void TesteGeradores::geradores_data()
         << Caso{.layout = 23,
                 .trocas = {{"l23", kSemLinhas}},
                 .fim = {"Não consta registro para geração do arquivo!", "Orbita", IconeAviso::Erro}};
+    QTest::newRow("layout 23, planilha sem títulos")
+        << Caso{.layout = 23,
+                .trocas = {{"l23", respostaSC({texto("MATRICULA"), inteiro("EVENTO"), inteiro("MES"), inteiro("ANO"), decimal("FIXO1"),
+                                               decimal("FIXO2"), decimal("VALOR"), decimal("FIXO3")},
+                                              {{"123", 755, 8, 2021, 0.0, 1.0, 1234.5, 0.0}, {"4567", 755, 8, 2021, 0.0, 1.0, 0.5, 0.0}})}},
+                .arquivos = {{"Veltra.xls",
+                              {"T:123|T:755|T:8|T:2021|N:0|N:1|N:1234.5|N:0", "T:4567|T:755|T:8|T:2021|N:0|N:1|N:0.5|N:0"}, true}}};
     QTest::newRow("layout 24, agosto e outubro")
         << Caso{.layout = 24,
                 .trocas = {{"l24", Liquido({decimal("VALOR"), texto("COMPETENCIA"), texto("MATRICULA")},
@@ -249,6 +261,16 @@ void TesteGeradores::geradores_data()
         << Caso{.layout = 7,
                 .trocas = {{"l7a", respostaSC({texto("MATRICULA"), decimal("VALOR")}, {{"123", 30.0}, {"4567", 0.5}})}, {"l7b", kSemLinhas}},
                 .arquivos = {{"Farmacia.TXT", {"123", "30,00", "4567", "0,50"}}, {"convenio.TXT", {}}}};
+    QTest::newRow("layout 8, planilha com títulos")
+        << Caso{.layout = 8,
+                .trocas = {{"l8", respostaSC({texto("ID contratados"), Campo{QStringLiteral("Mês"), TipoCampo::Inteiro, 0, 0}, inteiro("Ano"), texto("VERBA"), inteiro("Ref.Quit."),
+                                              inteiro("MODO"), decimal("VALOR"), data("DESDE")},
+                                             {{"123", 8, 2021, "501", 1, 1, 1234.5, kFechamento}, {"4567", 8, 2021, QVariant(), 1, 1, 0.5, QVariant()}})}},
+                .arquivos = {{"Convenio.xlsx",
+                              {"T:ID contratados|T:Mês|T:Ano|T:VERBA|T:Ref.Quit.|T:MODO|T:VALOR|T:DESDE",
+                               "T:123|T:8|T:2021|T:501|T:1|T:1|N:1234.5|D:20/08/2021", "T:4567|T:8|T:2021|T:1|T:1|N:0.5"}, true}}};
+    QTest::newRow("layout 8 sem linhas")
+        << Caso{.layout = 8, .trocas = {{"l8", kSemLinhas}}, .fim = {"Fechamento não encontrado", "Orbita", IconeAviso::Informacao}};
     QTest::newRow("layout 9")
         << Caso{.layout = 9,
                 .trocas = {{"cfg9", Configuracao({{"CONTROLE", "1"}, {"VERBA", "45"}, {"CODIGO", "X"}})},
@@ -369,6 +391,13 @@ void TesteGeradores::geradores()
     QCOMPARE(encontrados, nomes);
 
     for (const ArquivoEsperado &arquivo : std::as_const(caso.arquivos)) {
+        if (arquivo.planilha) {
+            QStringList linhas;
+            for (const QStringList &celulas : LePlanilha(QDir(saida.path()).filePath(arquivo.nome)))
+                linhas << celulas.join(u'|');
+            QCOMPARE(linhas, arquivo.linhas);
+            continue;
+        }
         QFile lido(QDir(saida.path()).filePath(arquivo.nome));
         QVERIFY(lido.open(QIODevice::ReadOnly));
         const QByteArray bytes = lido.readAll();
@@ -417,6 +446,44 @@ void TesteGeradores::falhaNoMeioNaoDeixaArquivo()
     QVERIFY(antigo.open(QIODevice::ReadOnly));
     QCOMPARE(antigo.readAll(), QByteArray("folha do mês passado\r\n"));
     QCOMPARE(QDir(saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("Convenio.TXT")});
+}
+
+void TesteGeradores::planilhaNaoGravadaNaoEConcluida()
+{
+    // A folder where the spreadsheet should go: the export fails and says so, and the run does not
+    // end with "Geração concluida.".
+    Ligacao ligacao;
+    ligacao.par.quandoComecar(tc("RETAGUARDA"), respostaSC({texto("MATRICULA"), decimal("VALOR")}, {{"123", 1234.5}}));
+    QCOMPARE(ligacao.conecta(), QStringLiteral("CONECTADO"));
+    QTemporaryDir saida;
+    QVERIFY(QDir(saida.path()).mkdir(QStringLiteral("Veltra.xls")));
+
+    QVERIFY(!GeraArquivo(ligacao.tt, QStringLiteral("15"), QStringLiteral("42"), saida.path() + u'/', 23, false));
+    QCOMPARE(ligacao.janela.avisos,
+             (QList<Aviso>{{"Aconteceu um erro desconhecido durante a conversãoda tabela para o  Ms-Excel", "Erro", IconeAviso::Atencao}}));
+    QCOMPARE(QDir(saida.path()).entryList(QDir::Files), QStringList());
+}
+
+void TesteGeradores::colunasDaPlanilhaNaLarguraDoConteudo()
+{
+    ConjuntoDados dados;
+    dados.defineCampos({texto("NOME", 60), texto("N")});
+    dados.acrescentaLinha({QStringLiteral("MARIA DA CONCEIÇÃO RIBEIRO DE ALBUQUERQUE"), QStringLiteral("1")});
+    QTemporaryDir saida;
+    const QString arquivo = saida.filePath(QStringLiteral("larguras.xlsx"));
+    JanelaGravadora janela;
+    QVERIFY(ExportaPlanilhaComTitulos(dados, arquivo, janela));
+    QVERIFY(janela.avisos.isEmpty());
+
+    QXmlStreamReader folha(ParteDoZip(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QList<double> larguras;
+    while (!folha.atEnd()) {
+        if (folha.readNext() == QXmlStreamReader::StartElement && folha.name() == u"col")
+            larguras << folha.attributes().value(QStringLiteral("width")).toDouble();
+    }
+    QCOMPARE(larguras.size(), 2);
+    QVERIFY2(larguras[0] >= 41 && larguras[0] < 45, qPrintable(QString::number(larguras[0])));
+    QVERIFY2(larguras[1] >= 2 && larguras[1] < 6, qPrintable(QString::number(larguras[1])));
 }
 
 QTEST_GUILESS_MAIN(TesteGeradores)
