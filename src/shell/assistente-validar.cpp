@@ -8,6 +8,7 @@
 #include "InicioSessao.h"
 #include "JanelaTerminal.h"
 #include "ModeloAssistente.h"
+#include "OpcoesConexao.h"
 #include "Transmissao.h"
 #include "ValidacaoCodigo.h"
 
@@ -57,14 +58,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Valida um código de instalação no servidor central."));
     parser.addHelpOption();
     const QCommandLineOption codigo(QStringLiteral("codigo"), QStringLiteral("Código de instalação."), QStringLiteral("CODIGO"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Servidor (padrão %1).").arg(c.EIPServidor), QStringLiteral("HOST"), c.EIPServidor);
-    const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta do servidor (padrão %1).").arg(c.EPorta), QStringLiteral("PORTA"), c.EPorta);
-    const QCommandLineOption proxy(QStringLiteral("proxy"), QStringLiteral("Servidor proxy."), QStringLiteral("HOST"));
-    const QCommandLineOption portaProxy(QStringLiteral("porta-proxy"), QStringLiteral("Porta do proxy."), QStringLiteral("PORTA"));
-    const QCommandLineOption usuarioProxy(QStringLiteral("usuario-proxy"), QStringLiteral("Usuário do proxy."), QStringLiteral("U"));
-    const QCommandLineOption senhaProxy(QStringLiteral("senha-proxy"), QStringLiteral("Senha do proxy."), QStringLiteral("S"));
-    const QCommandLineOption autenticarProxy(QStringLiteral("autenticar-proxy"), QStringLiteral("Habilita a autenticação do proxy."));
-    parser.addOptions({codigo, host, porta, proxy, portaProxy, usuarioProxy, senhaProxy, autenticarProxy});
+    const OpcoesConexao conexao(c);
+    parser.addOption(codigo);
+    conexao.adicionaA(parser);
     parser.process(aplicacao); // --help and unknown options end here (status 0 and 1)
 
     if (!parser.isSet(codigo) || !parser.positionalArguments().isEmpty()) {
@@ -72,13 +68,7 @@ int main(int argc, char *argv[])
         return kSaidaUso;
     }
     modelo.ECodigo = parser.value(codigo);
-    c.EIPServidor = parser.value(host);
-    c.EPorta = parser.value(porta);
-    c.EProxy = parser.value(proxy);
-    c.EPortaProxy = parser.value(portaProxy);
-    c.EUsuario = parser.value(usuarioProxy);
-    c.ESenhaProxy = parser.value(senhaProxy);
-    c.CAutenticarProxy = parser.isSet(autenticarProxy);
+    conexao.aplica(parser, c);
 
     const InicioSessao inicio;
     JanelaTerminal janela;

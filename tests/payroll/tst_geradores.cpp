@@ -31,8 +31,8 @@ struct Caso
     int layout = 0;
     QString firma = QStringLiteral("42");
     bool pago = false;
-    QList<Troca> trocas;
-    QList<ArquivoEsperado> arquivos;
+    QList<Troca> trocas = {};
+    QList<ArquivoEsperado> arquivos = {};
     Aviso fim = {QStringLiteral("Geração concluida."), QStringLiteral("Orbita"), IconeAviso::Informacao};
 };
 

@@ -8,6 +8,7 @@
 #include "GeraArquivo.h"
 #include "InicioSessao.h"
 #include "JanelaTerminal.h"
+#include "OpcoesConexao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,15 +37,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Pasta de saída (termina com a barra)."), QStringLiteral("DIR"));
     const QCommandLineOption layout(QStringLiteral("layout"), QStringLiteral("Número do layout, 1 a 25."), QStringLiteral("N"));
     const QCommandLineOption pago(QStringLiteral("pago"), QStringLiteral("Inclui as compras já marcadas como pagas."));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Servidor (padrão %1).").arg(c.EIPServidor), QStringLiteral("HOST"), c.EIPServidor);
-    const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta do servidor (padrão %1).").arg(c.EPorta), QStringLiteral("PORTA"), c.EPorta);
-    const QCommandLineOption proxy(QStringLiteral("proxy"), QStringLiteral("Servidor proxy."), QStringLiteral("HOST"));
-    const QCommandLineOption portaProxy(QStringLiteral("porta-proxy"), QStringLiteral("Porta do proxy."), QStringLiteral("PORTA"));
-    const QCommandLineOption usuarioProxy(QStringLiteral("usuario-proxy"), QStringLiteral("Usuário do proxy."), QStringLiteral("U"));
-    const QCommandLineOption senhaProxy(QStringLiteral("senha-proxy"), QStringLiteral("Senha do proxy."), QStringLiteral("S"));
-    const QCommandLineOption autenticarProxy(QStringLiteral("autenticar-proxy"), QStringLiteral("Habilita a autenticação do proxy."));
-    parser.addOptions({fechamento, firma, pasta, layout, pago, host, porta, proxy, portaProxy, usuarioProxy, senhaProxy,
-                       autenticarProxy});
+    const OpcoesConexao conexao(c);
+    parser.addOptions({fechamento, firma, pasta, layout, pago});
+    conexao.adicionaA(parser);
     parser.process(aplicacao); // --help and unknown options end here (status 0 and 1)
 
     bool layoutNumero = false;
@@ -54,13 +49,7 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kSaidaUso;
     }
-    c.EIPServidor = parser.value(host);
-    c.EPorta = parser.value(porta);
-    c.EProxy = parser.value(proxy);
-    c.EPortaProxy = parser.value(portaProxy);
-    c.EUsuario = parser.value(usuarioProxy);
-    c.ESenhaProxy = parser.value(senhaProxy);
-    c.CAutenticarProxy = parser.isSet(autenticarProxy);
+    conexao.aplica(parser, c);
 
     const InicioSessao inicio;
     JanelaTerminal janela;
