@@ -92,10 +92,8 @@ public:
     QString configuracao(int layout, const QString &lista, QStringView coluna, ConjuntoDados &destino);
     QString configuracao(int layout, const QString &lista, QStringView coluna) { return configuracao(layout, lista, coluna, nova); }
 
-    // A request; its rows are copied into `destino`, which is returned.
+    // A request; its rows are copied into `destino` (unless it is TT.Consulta itself), which is returned.
     ConjuntoDados &consulta(const QString &sql, ConjuntoDados &destino);
-    // A request whose rows are read from TT.Consulta itself.
-    ConjuntoDados &consulta(const QString &sql) { return consulta(sql, T.Consulta); }
     // The empty check: the key column of the first row empty means no rows for the closing.
     void exigeLinhas(ConjuntoDados &dados, QStringView chave) const;
 

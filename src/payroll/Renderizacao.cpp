@@ -146,7 +146,7 @@ QString DataCurta(const QDate &data)
 
 QString DigitosData(const QDate &data)
 {
-    return data.toString(QStringLiteral("ddMMyyyy"));
+    return SoDigitos(true, DataCurta(data), true);
 }
 
 QString Aspas(QStringView valor)
