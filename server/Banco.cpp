@@ -137,7 +137,7 @@ std::optional<QString> Banco::executaScripts() const
         QSqlDatabase db = abreConexao(nome, Acesso::Completo);
         if (!db.isOpen())
             erro = db.lastError().text();
-        for (const char *recurso : {":/sql/esquema.sql", ":/sql/dados.sql", ":/sql/permissoes.sql"}) {
+        for (const char *recurso : {":/sql/esquema.sql", ":/sql/dados.sql", ":/sql/permissoes.sql", ":/sql/folha.sql"}) {
             if (erro)
                 break;
             QFile arquivo(QString::fromLatin1(recurso));

@@ -2,6 +2,9 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -10,9 +13,22 @@ constexpr int kSqlTexto = 452; // CHAR: the driver pads it to its byte length
 constexpr int kBytesPorCaractere = 4; // connections use UTF8
 constexpr int kLarguraDecimal = 18;
 
+// The column's name. The driver reads the names as Latin-1 while the connection's character set is
+// UTF8, so a name such as "Mês" arrives as its UTF-8 bytes one per character; those are decoded
+// again (a name that is not such a byte string is kept).
+QString NomeDaColuna(const QSqlField &coluna)
+{
+    const QString nome = coluna.name();
+    if (std::any_of(nome.begin(), nome.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return nome;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decodificado = utf8(nome.toLatin1());
+    return utf8.hasError() ? nome : decodificado;
+}
+
 Campo CampoDaColuna(const QSqlField &coluna)
 {
-    Campo campo{coluna.name(), TipoCampo::Texto};
+    Campo campo{NomeDaColuna(coluna), TipoCampo::Texto};
     switch (coluna.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:

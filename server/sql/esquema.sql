@@ -147,6 +147,7 @@ CREATE TABLE COMERCIO (
     UF        CHAR(2),
     FONE      VARCHAR(20),
     RAMO      CHAR(1) NOT NULL,
+    ATIVIDADE VARCHAR(20) DEFAULT 'OUTROS' NOT NULL, -- what the merchant sells ('OTICA' for opticians)
     BLOQUEADO CHAR(1) DEFAULT 'F' NOT NULL,
     EXCLUIDO  CHAR(1) DEFAULT 'F' NOT NULL
 );
@@ -182,7 +183,10 @@ CREATE TABLE TRABALHO (
     SALARIO       NUMERIC(15, 2),
     LIMITE        NUMERIC(15, 2),
     ADMISSAO      DATE,
-    ATIVO         CHAR(1) DEFAULT 'T' NOT NULL
+    ATIVO         CHAR(1) DEFAULT 'T' NOT NULL,
+    BLOQUEADO     CHAR(1) DEFAULT 'F' NOT NULL,
+    EXCLUIDO      CHAR(1) DEFAULT 'F' NOT NULL,
+    COBRANCA      CHAR(1) DEFAULT 'T' NOT NULL -- the purchases are charged through the payroll
 );
 
 -- Closings of a company: the purchases of one period, deducted from one payday.
@@ -194,17 +198,29 @@ CREATE TABLE FECHAMENTO (
     PRIMARY KEY (C_FIRMA, N_FECHAMENTO)
 );
 
+-- Purchases. DESCONTO is the merchant's discount in percent of VALOR. T_PAGAMENTO 'D' (payroll
+-- debit) goes to the payroll even when marked as paid; ENVIAR_FOLHA 'F' keeps a purchase out of it.
+-- C_FIRMA, C_FUNCIONARIO, D_FECHAMENTO and RAMO are the purchase's company, employee, closing date
+-- and merchant branch, as the payroll export's requests read them.
 CREATE TABLE VENDA (
-    CONTROLE     INTEGER NOT NULL PRIMARY KEY,
-    C_COMERCIO   INTEGER NOT NULL REFERENCES COMERCIO (CONTROLE),
-    C_TRABALHO   INTEGER NOT NULL REFERENCES TRABALHO (CONTROLE),
-    N_FECHAMENTO INTEGER NOT NULL,
-    DATA         TIMESTAMP NOT NULL,
-    VALOR        NUMERIC(15, 2) NOT NULL,
-    DESCONTO     NUMERIC(15, 2) DEFAULT 0 NOT NULL,
-    PARCELA      SMALLINT DEFAULT 1 NOT NULL,
-    PAGO         CHAR(1) DEFAULT 'F' NOT NULL,
-    CANCELADA    CHAR(1) DEFAULT 'F' NOT NULL
+    CONTROLE      INTEGER NOT NULL PRIMARY KEY,
+    C_COMERCIO    INTEGER NOT NULL REFERENCES COMERCIO (CONTROLE),
+    C_TRABALHO    INTEGER NOT NULL REFERENCES TRABALHO (CONTROLE),
+    N_FECHAMENTO  INTEGER NOT NULL,
+    DATA          TIMESTAMP NOT NULL,
+    VALOR         NUMERIC(15, 2) NOT NULL,
+    DESCONTO      NUMERIC(15, 2) DEFAULT 0 NOT NULL,
+    PARCELA       SMALLINT DEFAULT 1 NOT NULL,
+    PAGO          CHAR(1) DEFAULT 'F' NOT NULL,
+    T_PAGAMENTO   CHAR(1) DEFAULT 'C' NOT NULL,
+    ENVIAR_FOLHA  CHAR(1) DEFAULT 'T' NOT NULL,
+    EXCLUIDO      CHAR(1) DEFAULT 'F' NOT NULL,
+    CANCELADO     CHAR(1) DEFAULT 'F' NOT NULL,
+    C_FIRMA       COMPUTED BY ((SELECT T.C_FIRMA FROM TRABALHO T WHERE T.CONTROLE = C_TRABALHO)),
+    C_FUNCIONARIO COMPUTED BY ((SELECT T.C_FUNCIONARIO FROM TRABALHO T WHERE T.CONTROLE = C_TRABALHO)),
+    D_FECHAMENTO  COMPUTED BY ((SELECT FE.D_FECHAMENTO FROM TRABALHO T JOIN FECHAMENTO FE ON FE.C_FIRMA = T.C_FIRMA
+                                 WHERE T.CONTROLE = C_TRABALHO AND FE.N_FECHAMENTO = VENDA.N_FECHAMENTO)),
+    RAMO          COMPUTED BY ((SELECT C.RAMO FROM COMERCIO C WHERE C.CONTROLE = C_COMERCIO))
 );
 
 -- Per-company settings of a payroll layout.
@@ -223,9 +239,11 @@ CREATE TABLE LAYOUT_AX (
 SET TERM ^ ;
 
 -- What each employee of a company owes for one closing: one row per employee and purchase branch
--- (the merchant's RAMO), then a row with RAMO 'T' holding the employee's total. PAGO 'T' takes
--- every purchase, 'F' only those not yet marked as paid. 'T' is also the merchants' code for fuel
--- stations; their purchases count in the total only, so that a branch row never reads as a total.
+-- (the merchant's RAMO), then a row with RAMO 'T' holding the employee's total. Each purchase counts
+-- less its discount; only purchases for the payroll, neither deleted nor cancelled. PAGO 'T' takes
+-- every purchase, 'F' only those not yet marked as paid and the payroll debits. 'T' is also the
+-- merchants' code for fuel stations; their purchases count in the total only, so that a branch row
+-- never reads as a total.
 CREATE PROCEDURE P_FIRMA_FUNCI (C_FIRMA INTEGER, N_FECHAMENTO INTEGER, PAGO CHAR(1))
 RETURNS (
     C_FUNCIONARIO INTEGER,
@@ -248,21 +266,22 @@ BEGIN
      WHERE F.CONTROLE = :C_FIRMA
       INTO :FIRMA, :FANTASIA, :D_FECHAMENTO, :D_PAGAMENTO;
 
-    FOR SELECT T.CONTROLE, FU.CONTROLE, T.MATRICULA, FU.NOME, FU.CPF, SUM(V.VALOR - V.DESCONTO)
+    FOR SELECT T.CONTROLE, FU.CONTROLE, T.MATRICULA, FU.NOME, FU.CPF, SUM(V.VALOR - V.VALOR * V.DESCONTO / 100)
           FROM VENDA V
           JOIN TRABALHO T ON T.CONTROLE = V.C_TRABALHO
           JOIN FUNCIONARIO FU ON FU.CONTROLE = T.C_FUNCIONARIO
-         WHERE T.C_FIRMA = :C_FIRMA AND V.N_FECHAMENTO = :N_FECHAMENTO AND V.CANCELADA = 'F'
-           AND (:PAGO = 'T' OR V.PAGO = 'F')
+         WHERE T.C_FIRMA = :C_FIRMA AND V.N_FECHAMENTO = :N_FECHAMENTO AND V.CANCELADO = 'F' AND V.EXCLUIDO = 'F'
+           AND V.ENVIAR_FOLHA = 'T' AND (V.PAGO = 'F' OR V.PAGO = :PAGO OR V.T_PAGAMENTO = 'D')
          GROUP BY T.CONTROLE, FU.CONTROLE, T.MATRICULA, FU.NOME, FU.CPF
          ORDER BY FU.NOME
           INTO :C_TRABALHO, :C_FUNCIONARIO, :MATRICULA, :NOME, :CPF, :TOTAL
     DO BEGIN
-        FOR SELECT C.RAMO, SUM(V.VALOR - V.DESCONTO)
+        FOR SELECT C.RAMO, SUM(V.VALOR - V.VALOR * V.DESCONTO / 100)
               FROM VENDA V
               JOIN COMERCIO C ON C.CONTROLE = V.C_COMERCIO
-             WHERE V.C_TRABALHO = :C_TRABALHO AND V.N_FECHAMENTO = :N_FECHAMENTO AND V.CANCELADA = 'F'
-               AND (:PAGO = 'T' OR V.PAGO = 'F') AND C.RAMO <> 'T'
+             WHERE V.C_TRABALHO = :C_TRABALHO AND V.N_FECHAMENTO = :N_FECHAMENTO AND V.CANCELADO = 'F'
+               AND V.EXCLUIDO = 'F' AND V.ENVIAR_FOLHA = 'T' AND (V.PAGO = 'F' OR V.PAGO = :PAGO OR V.T_PAGAMENTO = 'D')
+               AND C.RAMO <> 'T'
              GROUP BY C.RAMO
              ORDER BY C.RAMO
               INTO :RAMO, :LIQUIDO

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 // The value in the form the field type keeps (see acrescentaLinha); NULL when it has none.
@@ -40,6 +42,27 @@ QVariant valorDoTipo(TipoCampo tipo, const QVariant &valor)
     }
     default: return convertido;
     }
+}
+
+// -1, 0 or 1 as `a` sorts before, with or after `b` in an index on a field of type `tipo`.
+int comparaValores(TipoCampo tipo, const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return int(a.isValid()) - int(b.isValid());
+    const auto sinal = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (tipo) {
+    case TipoCampo::Inteiro: return sinal(a.toLongLong(), b.toLongLong());
+    case TipoCampo::Decimal:
+    case TipoCampo::Real: return sinal(a.toDouble(), b.toDouble());
+    case TipoCampo::Logico: return sinal(a.toBool(), b.toBool());
+    case TipoCampo::Data: return sinal(a.toDate(), b.toDate());
+    case TipoCampo::Hora: return sinal(a.toTime(), b.toTime());
+    case TipoCampo::DataHora: return sinal(a.toDateTime(), b.toDateTime());
+    case TipoCampo::Blob: return sinal(a.toByteArray(), b.toByteArray());
+    case TipoCampo::Texto:
+    case TipoCampo::Memo: break;
+    }
+    return sinal(QString::compare(a.toString(), b.toString(), Qt::CaseSensitive), 0);
 }
 
 } // namespace
@@ -216,5 +239,23 @@ void ConjuntoDados::copiaDe(const ConjuntoDados &outro)
 {
     m_tabela = outro.m_tabela;
     m_ativo = outro.m_ativo;
+    primeiro();
+}
+
+void ConjuntoDados::ordenaPor(const QStringList &campos)
+{
+    QList<int> colunas;
+    for (const QString &campo : campos) {
+        if (const int coluna = indiceCampo(campo); coluna >= 0)
+            colunas << coluna;
+    }
+    std::stable_sort(m_tabela.linhas.begin(), m_tabela.linhas.end(),
+                     [&](const QVariantList &a, const QVariantList &b) {
+                         for (const int coluna : std::as_const(colunas)) {
+                             if (const int c = comparaValores(m_tabela.campos[coluna].tipo, a[coluna], b[coluna]))
+                                 return c < 0;
+                         }
+                         return false;
+                     });
     primeiro();
 }

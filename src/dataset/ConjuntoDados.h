@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ConjuntoDados
@@ -64,6 +65,11 @@ public:
 
     // Takes over another dataset's fields, rows and state (a copy), cursor on the first row.
     void copiaDe(const ConjuntoDados &outro);
+
+    // Orders the rows by the named fields, ascending, as an index on them would: NULL first,
+    // numbers and dates by value, texts case-sensitively; rows that compare equal keep their
+    // order. The cursor goes to the first row.
+    void ordenaPor(const QStringList &campos);
 
 private:
     // The current row's value of the field (and the field's type); nullptr when the field is

@@ -77,6 +77,9 @@ public:
     ConjuntoDados TBanco;
     ConjuntoDados TProcessamento;
     ConjuntoDados TContratacao;
+    // Working datasets of the payroll export; their rows stay after an export.
+    ConjuntoDados ConsultaA;
+    ConjuntoDados ConsultaB;
     QString Resposta;
 
     QTcpSocket SClienteVelho;
@@ -85,6 +88,8 @@ public:
     QTimer Timer1;
 
     QString caminhoPrograma(const QString &arquivo) const;
+    // The main window the link reports to (operations built on the link show their messages there).
+    JanelaLink &janela() const { return m_janela; }
 
 signals:
     // Emitted whenever an event may have ended a wait.

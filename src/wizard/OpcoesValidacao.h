@@ -3,10 +3,8 @@
 // group's fields, and the exit status of a validation.
 
 #include "ModeloAssistente.h"
+#include "OpcoesConexao.h"
 #include "ValidacaoCodigo.h"
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 
 class OpcoesValidacao
 {
@@ -20,7 +18,8 @@ public:
     void aplica(const QCommandLineParser &parser, ModeloAssistente &modelo) const;
 
 private:
-    QCommandLineOption m_codigo, m_host, m_porta, m_proxy, m_portaProxy, m_usuarioProxy, m_senhaProxy, m_autenticarProxy;
+    QCommandLineOption m_codigo;
+    OpcoesConexao m_conexao;
 };
 
 // Exit status: 0 record shown, 1 usage (an empty code too), 2 connection or logon failed,

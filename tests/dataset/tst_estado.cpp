@@ -24,6 +24,7 @@ private slots:
     void textoDeCadaTipo_data();
     void textoDeCadaTipo();
     void blobDeMemo();
+    void ordenaPorIndice();
 };
 
 void TesteEstado::fechadoAbertoECarregado()
@@ -183,6 +184,26 @@ void TesteEstado::blobDeMemo()
     dados.acrescentaLinha({QStringLiteral("ação"), QByteArray("\x00\xFF", 2)});
     QCOMPARE(dados.blob(u"m"), QByteArray("a\xE7\xE3o"));
     QCOMPARE(dados.blob(u"b"), QByteArray("\x00\xFF", 2));
+}
+
+void TesteEstado::ordenaPorIndice()
+{
+    // Numbers by value (10 after 9), then the text case-sensitively; NULL first; ties keep their order.
+    ConjuntoDados dados;
+    dados.defineCampos({{QStringLiteral("n"), TipoCampo::Inteiro, 0, 0}, {QStringLiteral("r"), TipoCampo::Texto, 1, 0},
+                        {QStringLiteral("id"), TipoCampo::Texto, 2, 0}});
+    dados.acrescentaLinha({10, QStringLiteral("T"), QStringLiteral("a")});
+    dados.acrescentaLinha({9, QStringLiteral("T"), QStringLiteral("b")});
+    dados.acrescentaLinha({10, QStringLiteral("F"), QStringLiteral("c")});
+    dados.acrescentaLinha({QVariant(), QStringLiteral("T"), QStringLiteral("d")});
+    dados.acrescentaLinha({9, QStringLiteral("T"), QStringLiteral("e")});
+    dados.acrescentaLinha({9, QStringLiteral("f"), QStringLiteral("f")});
+    dados.ordenaPor({QStringLiteral("N"), QStringLiteral("r")});
+
+    QStringList ordem;
+    for (dados.primeiro(); !dados.fim(); dados.proximo())
+        ordem << dados.texto(u"id");
+    QCOMPARE(ordem, (QStringList{"d", "b", "e", "f", "c", "a"}));
 }
 
 QTEST_GUILESS_MAIN(TesteEstado)

@@ -244,7 +244,7 @@ private slots:
         QVERIFY2(MensagemErro(resposta).contains(mensagem, Qt::CaseInsensitive), qPrintable(MensagemErro(resposta)));
         // The session goes on, and nothing was changed.
         QVERIFY(consulta(*terminal, u"SELECT COUNT(*) FROM VENDA WHERE VALOR > 0").startsWith("SC"));
-        QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VALOR > 0")).toInt(), 11);
+        QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VALOR > 0")).toInt(), 36);
     }
 
     void usuarioDeConsultaSoLe()

@@ -264,7 +264,7 @@ private slots:
                 QVERIFY2(link->janela.avisos[0].texto.contains(parte), qPrintable(link->janela.avisos[0].texto));
         }
         QVERIFY(link->tt.sessao.SessaoAutenticada);
-        QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 11);
+        QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 36);
     }
 
     void versaoMaisNovaAtualizaQuemVerifica()
