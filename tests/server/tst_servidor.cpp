@@ -255,7 +255,8 @@ private slots:
         bool alterou = true;
         QString erro;
         std::unique_ptr<QThread> thread(QThread::create([&] {
-            QSqlQuery consulta(banco.conexao(Acesso::SomenteLeitura));
+            ConexaoBanco conexao(banco, Acesso::SomenteLeitura, QStringLiteral("teste-consulta"));
+            QSqlQuery consulta(conexao.db());
             leu = consulta.exec(QStringLiteral("SELECT COUNT(*) FROM VENDA")) && consulta.next();
             alterou = consulta.exec(QStringLiteral("UPDATE VENDA SET VALOR = 0"));
             erro = consulta.lastError().databaseText();
