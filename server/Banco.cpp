@@ -219,7 +219,8 @@ bool ConexaoBanco::abre()
     if (!conexao.isOpen())
         return false;
     const QVariant handle = conexao.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "isc_db_handle") == 0)
+    // The driver hands its attachment handle over as a plain unsigned integer.
+    if (handle.isValid() && handle.metaType().sizeOf() == sizeof(HandleFb))
         m_handle = *static_cast<const HandleFb *>(handle.constData());
     return true;
 }
