@@ -1,5 +1,7 @@
 #include "Executores.h"
 
+#include "PrioridadeThread.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -7,13 +9,18 @@ struct Executores::Executor
 {
     std::unique_ptr<QThread> thread;
     ConexaoBanco *conexao = nullptr; // lives on the thread, while it runs
+    long idThread = 0;
     quint64 atual = 0;               // id of the running task, 0 when idle
+    qint64 inicio = 0;               // when the running task started (ms)
     qint64 limite = 0;               // when the running task's time is up (ms), 0 for none
     bool cancelada = false;
+    bool rebaixada = false;          // running at low priority
 };
 
 namespace {
 constexpr int kIntervaloVigiaMs = 100;
+// A task with a time limit that has run this long gives way to everything else.
+constexpr qint64 kDemoraParaRebaixarMs = 200;
 qint64 Agora() { return QDeadlineTimer::current().deadline(); }
 } // namespace
 
@@ -49,6 +56,7 @@ void Executores::roda(Executor &executor)
     {
         const std::lock_guard trava(m_trava);
         executor.conexao = &conexao;
+        executor.idThread = IdDaThread();
         if (!conexao.erroAbertura().isEmpty() && m_erro.isEmpty())
             m_erro = conexao.erroAbertura();
         ++m_prontos;
@@ -64,6 +72,7 @@ void Executores::roda(Executor &executor)
             tarefa = std::move(m_fila.front());
             m_fila.pop_front();
             executor.atual = tarefa.id;
+            executor.inicio = Agora();
             executor.limite = tarefa.prazoMs > 0 ? Agora() + tarefa.prazoMs : 0;
             executor.cancelada = false;
             conexao.comecaTarefa();
@@ -72,6 +81,8 @@ void Executores::roda(Executor &executor)
         {
             const std::lock_guard trava(m_trava);
             executor.atual = 0;
+            if (std::exchange(executor.rebaixada, false))
+                PrioridadeBaixa(executor.idThread, false);
         }
         tarefa = {}; // what the task holds is released outside the lock
     }
@@ -85,7 +96,13 @@ void Executores::vigia()
     while (!m_mudou.wait_for(trava, std::chrono::milliseconds(kIntervaloVigiaMs), [this] { return m_parar; })) {
         const qint64 agora = Agora();
         for (const std::unique_ptr<Executor> &executor : m_executores) {
-            if (executor->atual && executor->limite && agora >= executor->limite && !executor->cancelada) {
+            if (!executor->atual || !executor->limite)
+                continue;
+            if (!executor->rebaixada && agora - executor->inicio >= kDemoraParaRebaixarMs) {
+                executor->rebaixada = true;
+                PrioridadeBaixa(executor->idThread, true);
+            }
+            if (agora >= executor->limite && !executor->cancelada) {
                 executor->cancelada = true;
                 executor->conexao->cancela(ConexaoBanco::Cancelamento::Prazo);
             }

@@ -28,7 +28,7 @@ inline constexpr qint64 kMaiorPrograma = 64 << 20;      // program file sent by 
 
 // Work.
 inline constexpr int kTrabalhadores = 2;      // threads that own the sockets, an event loop each
-inline constexpr int kExecutoresServidor = 2; // threads, one connection each, for the server's own statements
+inline constexpr int kExecutoresServidor = 4; // threads, one connection each, for the server's own statements
 inline constexpr int kExecutoresConsulta = 8; // threads, one connection each, for client SQL
 inline constexpr int kConsultasPorOrigem = 4; // client statements in flight from one address
 

@@ -188,6 +188,7 @@ void Trabalhador::trataMensagem(Sessao &sessao, const QByteArray &texto)
         m_servidor.admissao().esperaConsulta(sessao.origem);
         sessao.consultaAguardando = texto;
         sessao.tarefa = m_servidor.novaTarefa();
+        m_esperandoConsulta.append(sessao.id);
         return;
     }
     despacha(sessao, via, texto);
@@ -241,9 +242,17 @@ void Trabalhador::recebeEntregas()
 
 void Trabalhador::retomaConsultas()
 {
-    for (Sessao *sessao : std::as_const(m_sessoes)) {
-        if (sessao->consultaAguardando.isEmpty() || !m_servidor.admissao().reservaConsulta(sessao->origem))
+    for (auto it = m_esperandoConsulta.begin(); it != m_esperandoConsulta.end();) {
+        Sessao *sessao = m_sessoes.value(*it);
+        if (!sessao || sessao->consultaAguardando.isEmpty()) {
+            it = m_esperandoConsulta.erase(it);
             continue;
+        }
+        if (!m_servidor.admissao().reservaConsulta(sessao->origem)) {
+            ++it;
+            continue;
+        }
+        it = m_esperandoConsulta.erase(it);
         m_servidor.admissao().desisteConsulta(sessao->origem);
         despacha(*sessao, Via::Consulta, std::exchange(sessao->consultaAguardando, {}));
     }

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::atomic_bool m_parar = false;
     QHash<quint64, Sessao *> m_sessoes;
+    QList<quint64> m_esperandoConsulta; // sessions waiting for a statement turn, in arrival order
     std::atomic_int m_quantidade = 0;
     qint64 m_aceitePausadoAte = 0;
     std::mutex m_travaEntregas;
