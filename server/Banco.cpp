@@ -207,27 +207,13 @@ ConexaoBanco::ConexaoBanco(const Banco &banco, Acesso acesso, const QString &nom
 
 ConexaoBanco::~ConexaoBanco()
 {
-    m_preparadas.clear();
     db().close();
     QSqlDatabase::removeDatabase(m_nome);
-}
-
-QSqlQuery &ConexaoBanco::preparada(const QString &sql)
-{
-    auto it = m_preparadas.find(sql);
-    if (it == m_preparadas.end()) {
-        it = m_preparadas.insert(sql, QSqlQuery(db()));
-        it->setForwardOnly(true);
-        it->prepare(sql);
-    }
-    it->finish();
-    return *it;
 }
 
 bool ConexaoBanco::abre()
 {
     m_handle = 0;
-    m_preparadas.clear();
     QSqlDatabase::removeDatabase(m_nome);
     QSqlDatabase conexao = m_banco.abreConexao(m_nome, m_acesso);
     if (!conexao.isOpen())
@@ -263,7 +249,6 @@ bool ConexaoBanco::perdeuBanco()
         return false;
     m_banco.informaPerda(sonda.lastError().text());
     m_perdida = true;
-    m_preparadas.clear();
     db().close();
     return true;
 }

@@ -7,9 +7,7 @@
 // RETAGUARDA, whose only rights are SELECT and EXECUTE on what holds no secret; client SQL texts
 // run as that user.
 
-#include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 #include <atomic>
@@ -72,9 +70,6 @@ public:
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
     QString erroAbertura() const { return m_erroAbertura; }
-    // The server's own statements are prepared once per connection and run again with new
-    // values; the statement is ready for addBindValue() and exec().
-    QSqlQuery &preparada(const QString &sql);
 
     // Before a statement: true when the connection can be used (reopening a lost one, at most
     // once a second).
@@ -100,6 +95,5 @@ private:
     bool m_perdida = false;
     qint64 m_ultimaTentativa = 0;
     unsigned int m_handle = 0;
-    QHash<QString, QSqlQuery> m_preparadas;
     std::atomic<Cancelamento> m_cancelamento = Cancelamento::Nenhum;
 };

@@ -67,8 +67,9 @@ std::optional<TerminalLogon> Comandos::terminalDoLogon(ConexaoBanco &conexao, in
         *motivo = QStringLiteral("banco de dados indisponível");
         return std::nullopt;
     }
-    QSqlQuery &consulta = conexao.preparada(QStringLiteral("SELECT S.CHAVE, T.NOME, T.VERIFICA_VERSAO, T.SUSPENSO FROM TERMINAL T "
-                                                           "JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE WHERE T.CONTROLE = ?"));
+    QSqlQuery consulta(conexao.db());
+    consulta.prepare(QStringLiteral("SELECT S.CHAVE, T.NOME, T.VERIFICA_VERSAO, T.SUSPENSO FROM TERMINAL T "
+                                    "JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE WHERE T.CONTROLE = ?"));
     consulta.addBindValue(numero);
     if (!consulta.exec()) {
         *motivo = conexao.perdeuBanco() ? QStringLiteral("banco de dados indisponível") : consulta.lastError().text();
@@ -81,7 +82,6 @@ std::optional<TerminalLogon> Comandos::terminalDoLogon(ConexaoBanco &conexao, in
     const bool suspenso = consulta.value(3).toString().trimmed() != u"F";
     const TerminalLogon terminal{numero, consulta.value(0).toString().trimmed(), consulta.value(1).toString().trimmed(),
                                  consulta.value(2).toString().trimmed() == u"T"};
-    consulta.finish(); // ends the statement's transaction
     if (suspenso) {
         *motivo = QStringLiteral("terminal %1 suspenso").arg(numero);
         return std::nullopt;
@@ -93,10 +93,11 @@ QByteArray Comandos::consultaTerminal(ConexaoBanco &conexao, QStringView codigo)
 {
     if (!conexao.disponivel())
         return BancoIndisponivel();
-    QSqlQuery &consulta = conexao.preparada(QStringLiteral("SELECT %1 FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON "
-                                                           "S.C_TERMINAL = T.CONTROLE WHERE S.CODIGO_INSTALACAO = ? "
-                                                           "AND T.INSTALADO = 'F' AND T.SUSPENSO = 'F'")
-                                                .arg(kCamposTerminal));
+    QSqlQuery consulta(conexao.db());
+    consulta.setForwardOnly(true);
+    consulta.prepare(QStringLiteral("SELECT %1 FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE "
+                                    "WHERE S.CODIGO_INSTALACAO = ? AND T.INSTALADO = 'F' AND T.SUSPENSO = 'F'")
+                         .arg(kCamposTerminal));
     consulta.addBindValue(codigo.trimmed().toString());
     if (!consulta.exec())
         return ErroBanco(conexao, consulta.lastError());
@@ -117,10 +118,10 @@ QByteArray Comandos::confirmaInstalacao(ConexaoBanco &conexao, QStringView termi
     // One statement, one transaction: the database lets one update of the row through. An update
     // that waited for a concurrent one gets a conflict; run again, it finds the row installed.
     for (int tentativa = 0;; ++tentativa) {
-        QSqlQuery &consulta = conexao.preparada(
-            QStringLiteral("UPDATE TERMINAL T SET T.INSTALADO = 'T', T.DATA_INSTALACAO = CURRENT_TIMESTAMP "
-                           "WHERE T.CONTROLE = ? AND T.INSTALADO = 'F' AND EXISTS (SELECT 1 FROM "
-                           "SEGREDO_TERMINAL S WHERE S.C_TERMINAL = T.CONTROLE AND S.CODIGO_INSTALACAO IS NOT NULL)"));
+        QSqlQuery consulta(conexao.db());
+        consulta.prepare(QStringLiteral("UPDATE TERMINAL T SET T.INSTALADO = 'T', T.DATA_INSTALACAO = CURRENT_TIMESTAMP "
+                                        "WHERE T.CONTROLE = ? AND T.INSTALADO = 'F' AND EXISTS (SELECT 1 FROM "
+                                        "SEGREDO_TERMINAL S WHERE S.C_TERMINAL = T.CONTROLE AND S.CODIGO_INSTALACAO IS NOT NULL)"));
         consulta.addBindValue(*numero);
         if (consulta.exec()) {
             if (consulta.numRowsAffected() != 1)
