@@ -54,13 +54,36 @@ double Percentil(QList<double> valores, double p)
     return valores[qMin(valores.size() - 1, qsizetype(p / 100.0 * double(valores.size())))];
 }
 
-// One terminal that runs its sessions one after the other against the server at `destino`.
-class Carga : public QObject
+// A terminal's run of sessions, one after the other.
+class Serie : public QObject
+{
+protected:
+    Serie(int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
+        : m_medidas(medidas), m_restantes(sessoes), m_aoTerminar(std::move(aoTerminar))
+    {
+    }
+    // Whether another session is due; after the last one, reports the run as over.
+    bool maisUma()
+    {
+        if (m_restantes-- > 0)
+            return true;
+        m_aoTerminar();
+        return false;
+    }
+
+    Medidas &m_medidas;
+
+private:
+    int m_restantes;
+    std::function<void()> m_aoTerminar;
+};
+
+// One terminal that runs its sessions against the server at `destino`.
+class Carga : public Serie
 {
 public:
     Carga(QHostAddress destino, quint16 porta, int indice, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
-        : m_destino(std::move(destino)), m_porta(porta), m_indice(indice), m_restantes(sessoes), m_medidas(medidas)
-        , m_aoTerminar(std::move(aoTerminar))
+        : Serie(sessoes, medidas, std::move(aoTerminar)), m_destino(std::move(destino)), m_porta(porta), m_indice(indice)
     {
         proxima();
     }
@@ -68,10 +91,8 @@ public:
 private:
     void proxima()
     {
-        if (m_restantes-- == 0) {
-            m_aoTerminar();
+        if (!maisUma())
             return;
-        }
         m_passo = 0;
         m_terminal = std::make_unique<TerminalTeste>(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
         connect(m_terminal.get(), &TerminalTeste::logonConcluido, this, [this] { pede(); });
@@ -111,10 +132,7 @@ private:
     QHostAddress m_destino;
     quint16 m_porta;
     int m_indice;
-    int m_restantes;
     int m_passo = 0;
-    Medidas &m_medidas;
-    std::function<void()> m_aoTerminar;
     std::unique_ptr<TerminalTeste> m_terminal;
     QElapsedTimer m_relogio;
 };
@@ -224,11 +242,11 @@ private:
 };
 
 // One terminal of the floor: the same round trips with the recorded bytes.
-class CargaNua : public QObject
+class CargaNua : public Serie
 {
 public:
     CargaNua(const Troca &troca, quint16 porta, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
-        : m_troca(troca), m_porta(porta), m_restantes(sessoes), m_medidas(medidas), m_aoTerminar(std::move(aoTerminar))
+        : Serie(sessoes, medidas, std::move(aoTerminar)), m_troca(troca), m_porta(porta)
     {
         connect(&m_socket, &QTcpSocket::connected, this, [this] { envia(); });
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
@@ -253,10 +271,8 @@ public:
 private:
     void proxima()
     {
-        if (m_restantes-- == 0) {
-            m_aoTerminar();
+        if (!maisUma())
             return;
-        }
         m_passo = 0;
         m_recebidos = 0;
         m_socket.connectToHost(QHostAddress::LocalHost, m_porta);
@@ -269,9 +285,6 @@ private:
 
     const Troca &m_troca;
     quint16 m_porta;
-    int m_restantes;
-    Medidas &m_medidas;
-    std::function<void()> m_aoTerminar;
     QTcpSocket m_socket;
     int m_passo = 0;
     qsizetype m_recebidos = 0;
