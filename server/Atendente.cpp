@@ -20,17 +20,10 @@ QString NovaChaveSessao()
     return chave;
 }
 
-// A step that waits for more bytes.
-Passo Espera(const EstadoAtendimento &estado)
+Passo Encerra(const EstadoAtendimento &estado, QString evento)
 {
     Passo passo;
     passo.estado = estado;
-    return passo;
-}
-
-Passo Encerra(const EstadoAtendimento &estado, QString evento)
-{
-    Passo passo = Espera(estado);
     passo.encerra = true;
     passo.evento = std::move(evento);
     return passo;
@@ -51,51 +44,48 @@ Atendente::Atendente(const Comandos &comandos, ConfiguracaoAtendimento configura
 {
 }
 
-qsizetype Atendente::limiteEntrada() const { return m_configuracao.limiteQuadro; }
-
-Passo Atendente::atende(const EstadoAtendimento &estado, QByteArrayView entrada) const
+Passo Atendente::logon(QByteArrayView entrada, ConexaoBanco &conexao) const
 {
-    return estado.fase == EstadoAtendimento::Fase::Logon ? logon(estado, entrada) : mensagem(estado, entrada);
-}
-
-Passo Atendente::logon(const EstadoAtendimento &estado, QByteArrayView entrada) const
-{
-    if (!Protocolo::PodeSerLogon(entrada))
-        return Encerra(estado, QStringLiteral("logon recusado: mensagem sem a identificação do protocolo"));
-    if (entrada.size() < Protocolo::kTamanhoLogon)
-        return Espera(estado);
+    const EstadoAtendimento estado;
     const std::optional<Protocolo::MensagemLogon> logon = Protocolo::LeLogon(entrada);
     if (!logon)
         return Encerra(estado, QStringLiteral("logon recusado: campo de terminal inválido"));
 
     QString motivo;
-    const std::optional<TerminalLogon> terminal = m_comandos.terminalDoLogon(logon->campoTerminal.toInt(), &motivo);
+    const std::optional<TerminalLogon> terminal = m_comandos.terminalDoLogon(conexao, logon->campoTerminal.toInt(), &motivo);
     if (!terminal)
         return Encerra(estado, QStringLiteral("logon recusado: %1").arg(motivo));
     if (DecifraQuadro(terminal->chave, logon->token) != Protocolo::TextoToken(terminal->numero))
         return Encerra(estado, QStringLiteral("logon recusado: token inválido do terminal %1").arg(terminal->numero));
 
-    Passo passo = Espera(EstadoAtendimento{EstadoAtendimento::Fase::Terminal, *terminal, NovaChaveSessao()});
-    passo.consumidos = Protocolo::kTamanhoLogon;
+    Passo passo;
+    passo.estado = EstadoAtendimento{EstadoAtendimento::Fase::Terminal, *terminal, NovaChaveSessao()};
     passo.resposta = Protocolo::QuadroResposta(terminal->chave, Protocolo::RespostaChaveSessao(passo.estado.chaveSessao));
     passo.evento = QStringLiteral("terminal %1 identificado").arg(terminal->numero);
     return passo;
 }
 
-Passo Atendente::mensagem(const EstadoAtendimento &estado, QByteArrayView entrada) const
+Via Atendente::via(const EstadoAtendimento &estado, const QByteArray &texto) const
 {
-    QByteArray texto;
-    const qsizetype tamanho = Protocolo::QuadroCompleto(estado.chaveSessao, entrada, &texto);
-    if (tamanho == 0) {
-        if (entrada.size() > m_configuracao.limiteQuadro)
-            return Encerra(estado, QStringLiteral("mensagem acima de %1 bytes").arg(m_configuracao.limiteQuadro));
-        return Espera(estado);
-    }
+    if (estado.fase != EstadoAtendimento::Fase::Conectada)
+        return Via::Imediata;
+    if (texto.startsWith("TF"))
+        return Via::Servidor;
+    const std::optional<Protocolo::Comando> comando = Protocolo::LeComando(texto);
+    if (!comando || comando->terminal != QString::number(estado.terminal.numero))
+        return Via::Imediata;
+    if (comando->nome == u"RETAGUARDA")
+        return Via::Consulta;
+    if (comando->nome == u"CONSTERMRM" || comando->nome == u"CONFTERMRM" || comando->nome == u"ARQUIVO")
+        return Via::Servidor;
+    return Via::Imediata;
+}
 
+Passo Atendente::mensagem(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao) const
+{
     const QString numero = QString::number(estado.terminal.numero);
     EstadoAtendimento novo = estado;
-    Passo passo = Espera(estado);
-    passo.consumidos = tamanho;
+    Passo passo;
     switch (estado.fase) {
     case EstadoAtendimento::Fase::Terminal:
         if (!texto.startsWith("TT") || Protocolo::TerminalDaMensagem(texto) != numero)
@@ -117,7 +107,7 @@ Passo Atendente::mensagem(const EstadoAtendimento &estado, QByteArrayView entrad
         passo.evento = QStringLiteral("terminal %1 conectado (versão %2)").arg(numero, m_configuracao.versao);
         break;
     case EstadoAtendimento::Fase::Conectada:
-        passo.resposta = respondeConectada(estado, texto, &passo.evento);
+        passo.resposta = respondeConectada(estado, texto, conexao, &passo.evento);
         break;
     case EstadoAtendimento::Fase::Logon:
         Q_UNREACHABLE();
@@ -127,7 +117,8 @@ Passo Atendente::mensagem(const EstadoAtendimento &estado, QByteArrayView entrad
     return passo;
 }
 
-QByteArray Atendente::respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const
+QByteArray Atendente::respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao,
+                                         QString *evento) const
 {
     const QString numero = QString::number(estado.terminal.numero);
     // "TV G_V_P" carries no terminal field; "TV" and "TF" with one must name this terminal.
@@ -141,12 +132,13 @@ QByteArray Atendente::respondeConectada(const EstadoAtendimento &estado, const Q
         return m_comandos.atualizacao();
     }
     if (texto.startsWith("TC"))
-        return executaComando(estado, texto, evento);
+        return executaComando(estado, texto, conexao, evento);
     *evento = QStringLiteral("mensagem desconhecida: %1").arg(Resumo(texto));
     return Protocolo::RespostaErro(Erro::MensagemDesconhecida, u"Mensagem desconhecida");
 }
 
-QByteArray Atendente::executaComando(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const
+QByteArray Atendente::executaComando(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao,
+                                      QString *evento) const
 {
     const std::optional<Protocolo::Comando> comando = Protocolo::LeComando(texto);
     if (!comando) {
@@ -157,12 +149,13 @@ QByteArray Atendente::executaComando(const EstadoAtendimento &estado, const QByt
         return Protocolo::RespostaErro(Erro::TerminalTrocado, u"Terminal da mensagem não confere");
 
     *evento = QStringLiteral("%1 %2").arg(comando->nome, comando->argumentos.trimmed().left(60));
+    // via() sends these here with a connection.
     if (comando->nome == u"CONSTERMRM")
-        return m_comandos.consultaTerminal(comando->argumentos);
+        return m_comandos.consultaTerminal(*conexao, comando->argumentos);
     if (comando->nome == u"CONFTERMRM")
-        return m_comandos.confirmaInstalacao(comando->argumentos);
+        return m_comandos.confirmaInstalacao(*conexao, comando->argumentos);
     if (comando->nome == u"RETAGUARDA")
-        return m_comandos.retaguarda(comando->argumentos);
+        return m_comandos.retaguarda(*conexao, comando->argumentos);
     if (comando->nome == u"ARQUIVO")
         return m_comandos.programa(comando->argumentos);
     if (comando->nome == u"EXECUTA")

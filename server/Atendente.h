@@ -1,11 +1,11 @@
 #pragma once
-// The protocol of one terminal session, server side, as a pure step function: given the session
-// state and the bytes received so far, it takes the first complete message, answers it and
-// returns the new state. Logon: the 71-byte message (terminal and token checked against the
-// terminal key) -> "ST" with a fresh session key -> the client's "TT" -> "SL", or, for terminals
-// set to check their version, "SU" -> "TV" -> "SM". Then commands ("TC"), version queries ("TV")
-// and update requests ("TF"). Anything that breaks the logon ends the session; a bad request
-// after it gets an "SE" reply. Thread-safe: steps run on the worker threads.
+// The protocol of one terminal session, server side, as pure steps: given the session state and
+// one complete client message, it answers and returns the new state. Logon: the 71-byte message
+// (terminal and token checked against the terminal key) -> "ST" with a fresh session key -> the
+// client's "TT" -> "SL", or, for terminals set to check their version, "SU" -> "TV" -> "SM".
+// Then commands ("TC"), version queries ("TV") and update requests ("TF"). Anything that breaks
+// the logon ends the session; a bad request after it gets an "SE" reply. Thread-safe: steps that
+// need the database or files run on the executor threads, the others where the session lives.
 
 #include "Comandos.h"
 
@@ -24,7 +24,6 @@ struct EstadoAtendimento
 struct Passo
 {
     EstadoAtendimento estado;
-    qsizetype consumidos = 0; // bytes of the input taken by this step (0: wait for more)
     QByteArray resposta;      // reply frame to send, possibly empty
     bool encerra = false;     // close the session after sending the reply
     QString evento;           // what happened, for the log; empty for nothing worth a line
@@ -33,23 +32,29 @@ struct Passo
 struct ConfiguracaoAtendimento
 {
     QString versao = QStringLiteral("2.7"); // program version announced in "SM"
-    qsizetype limiteQuadro = 256 * 1024;    // largest client frame accepted
 };
+
+// Where a message is handled: at once, by the server's own statements (database lookups and
+// program files), or by the client SQL path.
+enum class Via { Imediata, Servidor, Consulta };
 
 class Atendente
 {
 public:
     Atendente(const Comandos &comandos, ConfiguracaoAtendimento configuracao);
 
-    Passo atende(const EstadoAtendimento &estado, QByteArrayView entrada) const;
-
-    qsizetype limiteEntrada() const;
+    // The whole 71-byte logon message, checked against the terminal's key in the database.
+    Passo logon(QByteArrayView mensagem, ConexaoBanco &conexao) const;
+    Via via(const EstadoAtendimento &estado, const QByteArray &texto) const;
+    // One deciphered message; `conexao` is the executor's connection for the Servidor and
+    // Consulta ways, null for the immediate one.
+    Passo mensagem(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao) const;
 
 private:
-    Passo logon(const EstadoAtendimento &estado, QByteArrayView entrada) const;
-    Passo mensagem(const EstadoAtendimento &estado, QByteArrayView entrada) const;
-    QByteArray respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const;
-    QByteArray executaComando(const EstadoAtendimento &estado, const QByteArray &texto, QString *evento) const;
+    QByteArray respondeConectada(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao,
+                                 QString *evento) const;
+    QByteArray executaComando(const EstadoAtendimento &estado, const QByteArray &texto, ConexaoBanco *conexao,
+                              QString *evento) const;
 
     const Comandos &m_comandos;
     ConfiguracaoAtendimento m_configuracao;

@@ -1,5 +1,6 @@
 #include "Comandos.h"
 
+#include "FiltroConsulta.h"
 #include "PacoteConsulta.h"
 #include "Protocolo.h"
 
@@ -15,13 +16,23 @@ using Protocolo::RespostaErro;
 
 namespace {
 
+// The record of CONSTERMRM: the terminal's fields and its key, which lives apart.
 const QString kCamposTerminal = QStringLiteral(
-    "C_TERMINAL, CADASTRO, TIPO, GERENCIADORA, C_EMPRESA, CHAVE, RAZAO, FANTASIA, IE, CNPJ, FONE, "
-    "ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF, RAMO, BANCO, AGENCIA, D_AGENCIA, CONTA, D_CONTA, "
-    "CONTATO, FONE_CONTATO, E_MAIL, D_FECHAMENTO, D_PAGAMENTO");
+    "T.C_TERMINAL, T.CADASTRO, T.TIPO, T.GERENCIADORA, T.C_EMPRESA, S.CHAVE, T.RAZAO, T.FANTASIA, T.IE, T.CNPJ, "
+    "T.FONE, T.ENDERECO, T.NUMERO, T.BAIRRO, T.CEP, T.CIDADE, T.UF, T.RAMO, T.BANCO, T.AGENCIA, T.D_AGENCIA, "
+    "T.CONTA, T.D_CONTA, T.CONTATO, T.FONE_CONTATO, T.E_MAIL, T.D_FECHAMENTO, T.D_PAGAMENTO");
 
-QByteArray ErroBanco(const QSqlError &erro)
+// Firebird's code of an update that lost to a concurrent one.
+constexpr int kConflitoAtualizacao = 335544345;
+constexpr int kMaisTentativasConflito = 5;
+
+QByteArray BancoIndisponivel() { return RespostaErro(Erro::BancoIndisponivel, u"Banco de dados indisponível"); }
+
+// The reply to a failed statement: the database gone, or the database's own message.
+QByteArray ErroBanco(ConexaoBanco &conexao, const QSqlError &erro)
 {
+    if (conexao.perdeuBanco())
+        return BancoIndisponivel();
     const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
     return RespostaErro(Erro::ErroBanco, texto);
 }
@@ -43,90 +54,132 @@ ConjuntoDados PacoteDoArquivo(const QByteArray &conteudo)
 
 } // namespace
 
-Comandos::Comandos(const Banco &banco, ConfiguracaoComandos configuracao)
-    : m_banco(banco)
-    , m_configuracao(std::move(configuracao))
+Comandos::Comandos(ConfiguracaoComandos configuracao)
+    : m_configuracao(std::move(configuracao))
 {
 }
 
 QString Comandos::nomeAtualizacao() { return QStringLiteral("ATUALIZACAO"); }
 
-std::optional<TerminalLogon> Comandos::terminalDoLogon(int numero, QString *motivo) const
+std::optional<TerminalLogon> Comandos::terminalDoLogon(ConexaoBanco &conexao, int numero, QString *motivo) const
 {
-    QSqlQuery consulta(m_banco.conexao());
-    consulta.prepare(QStringLiteral("SELECT CHAVE, NOME, VERIFICA_VERSAO, SUSPENSO FROM TERMINAL WHERE CONTROLE = ?"));
+    if (!conexao.disponivel()) {
+        *motivo = QStringLiteral("banco de dados indisponível");
+        return std::nullopt;
+    }
+    QSqlQuery consulta(conexao.db());
+    consulta.prepare(QStringLiteral("SELECT S.CHAVE, T.NOME, T.VERIFICA_VERSAO, T.SUSPENSO FROM TERMINAL T "
+                                    "JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE WHERE T.CONTROLE = ?"));
     consulta.addBindValue(numero);
     if (!consulta.exec()) {
-        *motivo = consulta.lastError().text();
+        *motivo = conexao.perdeuBanco() ? QStringLiteral("banco de dados indisponível") : consulta.lastError().text();
         return std::nullopt;
     }
     if (!consulta.next()) {
         *motivo = QStringLiteral("terminal %1 desconhecido").arg(numero);
         return std::nullopt;
     }
-    if (consulta.value(3).toString().trimmed() != u"F") {
+    const bool suspenso = consulta.value(3).toString().trimmed() != u"F";
+    const TerminalLogon terminal{numero, consulta.value(0).toString().trimmed(), consulta.value(1).toString().trimmed(),
+                                 consulta.value(2).toString().trimmed() == u"T"};
+    if (suspenso) {
         *motivo = QStringLiteral("terminal %1 suspenso").arg(numero);
         return std::nullopt;
     }
-    return TerminalLogon{numero, consulta.value(0).toString().trimmed(), consulta.value(1).toString().trimmed(),
-                         consulta.value(2).toString().trimmed() == u"T"};
+    return terminal;
 }
 
-QByteArray Comandos::consultaTerminal(QStringView codigo) const
+QByteArray Comandos::consultaTerminal(ConexaoBanco &conexao, QStringView codigo) const
 {
-    QSqlQuery consulta(m_banco.conexao());
+    if (!conexao.disponivel())
+        return BancoIndisponivel();
+    QSqlQuery consulta(conexao.db());
     consulta.setForwardOnly(true);
-    consulta.prepare(QStringLiteral("SELECT %1 FROM TERMINAL WHERE CODIGO_INSTALACAO = ? AND INSTALADO = 'F' "
-                                    "AND SUSPENSO = 'F'")
+    consulta.prepare(QStringLiteral("SELECT %1 FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE "
+                                    "WHERE S.CODIGO_INSTALACAO = ? AND T.INSTALADO = 'F' AND T.SUSPENSO = 'F'")
                          .arg(kCamposTerminal));
     consulta.addBindValue(codigo.trimmed().toString());
     if (!consulta.exec())
-        return ErroBanco(consulta.lastError());
-    const std::optional<ConjuntoDados> registro = ConjuntoDaConsulta(consulta, 1);
+        return ErroBanco(conexao, consulta.lastError());
+    FalhaConsulta falha;
+    const std::optional<ConjuntoDados> registro = ConjuntoDaConsulta(consulta, {1, m_configuracao.limiteResposta}, &falha);
+    if (falha == FalhaConsulta::Erro)
+        return ErroBanco(conexao, consulta.lastError());
     return registro ? Protocolo::RespostaPacote(*registro) : RespostaErro(Erro::ErroBanco, u"código duplicado");
 }
 
-QByteArray Comandos::confirmaInstalacao(QStringView terminal) const
+QByteArray Comandos::confirmaInstalacao(ConexaoBanco &conexao, QStringView terminal) const
 {
     const std::optional<int> numero = NumeroTerminal(terminal);
     if (!numero)
         return RespostaErro(Erro::TerminalNaoInstalavel, QStringLiteral("Terminal inválido: %1").arg(terminal.trimmed()));
-    QSqlQuery consulta(m_banco.conexao());
-    consulta.prepare(QStringLiteral("UPDATE TERMINAL SET INSTALADO = 'T', DATA_INSTALACAO = CURRENT_TIMESTAMP "
-                                    "WHERE CONTROLE = ? AND INSTALADO = 'F' AND CODIGO_INSTALACAO IS NOT NULL"));
-    consulta.addBindValue(*numero);
-    if (!consulta.exec())
-        return ErroBanco(consulta.lastError());
-    if (consulta.numRowsAffected() != 1)
-        return RespostaErro(Erro::TerminalNaoInstalavel,
-                            QStringLiteral("Terminal %1 já instalado ou inexistente").arg(*numero));
-    return Protocolo::RespostaConcluido();
+    if (!conexao.disponivel())
+        return BancoIndisponivel();
+    // One statement, one transaction: the database lets one update of the row through. An update
+    // that waited for a concurrent one gets a conflict; run again, it finds the row installed.
+    for (int tentativa = 0;; ++tentativa) {
+        QSqlQuery consulta(conexao.db());
+        consulta.prepare(QStringLiteral("UPDATE TERMINAL T SET T.INSTALADO = 'T', T.DATA_INSTALACAO = CURRENT_TIMESTAMP "
+                                        "WHERE T.CONTROLE = ? AND T.INSTALADO = 'F' AND EXISTS (SELECT 1 FROM "
+                                        "SEGREDO_TERMINAL S WHERE S.C_TERMINAL = T.CONTROLE AND S.CODIGO_INSTALACAO IS NOT NULL)"));
+        consulta.addBindValue(*numero);
+        if (consulta.exec()) {
+            if (consulta.numRowsAffected() != 1)
+                return RespostaErro(Erro::TerminalNaoInstalavel,
+                                    QStringLiteral("Terminal %1 já instalado ou inexistente").arg(*numero));
+            return Protocolo::RespostaConcluido();
+        }
+        const bool conflito = consulta.lastError().nativeErrorCode() == QString::number(kConflitoAtualizacao)
+                              || consulta.lastError().databaseText().contains(u"update conflicts");
+        if (!conflito || tentativa == kMaisTentativasConflito)
+            return ErroBanco(conexao, consulta.lastError());
+    }
 }
 
-QByteArray Comandos::retaguarda(QStringView sql) const
+QByteArray Comandos::retaguarda(ConexaoBanco &conexao, QStringView sql) const
 {
     static const QRegularExpression select(QStringLiteral(R"(^\s*SELECT\b)"), QRegularExpression::CaseInsensitiveOption);
     const QString texto = sql.toString();
     if (!select.match(texto).hasMatch())
         return RespostaErro(Erro::ConsultaRecusada, u"Somente consultas SELECT são aceitas");
+    if (const std::optional<QString> nome = NomeDeSistema(texto))
+        return RespostaErro(Erro::ConsultaRecusada, QStringLiteral("Consulta a objeto de sistema recusada: %1").arg(*nome));
+    if (!conexao.disponivel())
+        return BancoIndisponivel();
 
-    QSqlDatabase db = m_banco.conexao(Acesso::SomenteLeitura);
-    if (!db.isOpen() || !db.transaction())
-        return ErroBanco(db.lastError());
+    QSqlDatabase db = conexao.db();
+    if (!db.transaction())
+        return ErroBanco(conexao, db.lastError());
     const QByteArray resposta = [&] {
         QSqlQuery consulta(db);
         consulta.setForwardOnly(true);
+        const auto falhou = [&] {
+            if (conexao.cancelamento() == ConexaoBanco::Cancelamento::Prazo)
+                return RespostaErro(Erro::TempoEsgotado, u"A consulta passou do tempo limite e foi cancelada");
+            return ErroBanco(conexao, consulta.lastError());
+        };
         if (!consulta.prepare(texto))
-            return ErroBanco(consulta.lastError());
+            return falhou();
         if (!consulta.isSelect())
             return RespostaErro(Erro::ConsultaRecusada, u"Somente consultas SELECT são aceitas");
         if (!consulta.exec())
-            return ErroBanco(consulta.lastError());
-        const std::optional<ConjuntoDados> linhas = ConjuntoDaConsulta(consulta, m_configuracao.limiteLinhas);
-        if (!linhas)
+            return falhou();
+        FalhaConsulta falha;
+        const std::optional<ConjuntoDados> linhas =
+            ConjuntoDaConsulta(consulta, {m_configuracao.limiteLinhas, m_configuracao.limiteResposta}, &falha);
+        switch (falha) {
+        case FalhaConsulta::Nenhuma:
+            return Protocolo::RespostaDados(*linhas);
+        case FalhaConsulta::Linhas:
             return RespostaErro(Erro::ConsultaGrandeDemais,
                                 QStringLiteral("A consulta passa de %1 linhas").arg(m_configuracao.limiteLinhas));
-        return Protocolo::RespostaDados(*linhas);
+        case FalhaConsulta::Bytes:
+            return RespostaErro(Erro::ConsultaGrandeDemais,
+                                QStringLiteral("A resposta passa de %1 MiB").arg(m_configuracao.limiteResposta >> 20));
+        case FalhaConsulta::Erro:
+            break;
+        }
+        return falhou();
     }();
     db.rollback();
     return resposta;

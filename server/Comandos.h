@@ -1,9 +1,10 @@
 #pragma once
 // What the server does for each request, against the database and the programs folder. Every
 // operation returns the reply text (8-bit, unframed). Thread-safe: the operations run on the
-// worker threads, each on its own thread's connection.
+// executor threads, each with its own thread's connection.
 
 #include "Banco.h"
+#include "Limites.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +13,10 @@
 
 struct ConfiguracaoComandos
 {
-    QString programas;                 // folder of the product and update programs
-    int limiteLinhas = 50000;          // most rows a query reply may carry
-    qint64 limitePrograma = 64 << 20;  // largest program file sent, in bytes
+    QString programas;                                  // folder of the product and update programs
+    int limiteLinhas = Limites::kLinhasConsulta;        // most rows a query reply may carry
+    qsizetype limiteResposta = Limites::kMaiorResposta; // most bytes of a query reply's packet
+    qint64 limitePrograma = Limites::kMaiorPrograma;    // largest program file sent, in bytes
 };
 
 // A logon terminal as the database holds it.
@@ -29,19 +31,21 @@ struct TerminalLogon
 class Comandos
 {
 public:
-    Comandos(const Banco &banco, ConfiguracaoComandos configuracao);
+    explicit Comandos(ConfiguracaoComandos configuracao);
 
     // The terminal `numero` when it exists and is not suspended; nullopt otherwise, with the
     // reason in *motivo.
-    std::optional<TerminalLogon> terminalDoLogon(int numero, QString *motivo) const;
+    std::optional<TerminalLogon> terminalDoLogon(ConexaoBanco &conexao, int numero, QString *motivo) const;
 
     // CONSTERMRM: the record of an installation code not yet used; an unknown or spent code
     // gives the same fields without rows (so C_TERMINAL reads empty).
-    QByteArray consultaTerminal(QStringView codigo) const;
-    // CONFTERMRM: marks the terminal installed, once.
-    QByteArray confirmaInstalacao(QStringView terminal) const;
-    // RETAGUARDA: one SELECT, run as the read-only user in a transaction that is rolled back.
-    QByteArray retaguarda(QStringView sql) const;
+    QByteArray consultaTerminal(ConexaoBanco &conexao, QStringView codigo) const;
+    // CONFTERMRM: marks the terminal installed, once, whichever server of the database is asked:
+    // the one update decides, and a concurrent confirmation that lost finds the terminal installed.
+    QByteArray confirmaInstalacao(ConexaoBanco &conexao, QStringView terminal) const;
+    // RETAGUARDA: one SELECT naming no system object, run as the query user in a transaction
+    // that is rolled back; a statement cancelled for its time limit gets an error reply.
+    QByteArray retaguarda(ConexaoBanco &conexao, QStringView sql) const;
     // ARQUIVO: the product program as a packet with the blob field ARQUIVO.
     QByteArray programa(QStringView produto) const;
     // TF: the update program, same packet, as an "SF" reply.
@@ -53,6 +57,5 @@ public:
 private:
     std::optional<QByteArray> lePrograma(const QString &nome) const;
 
-    const Banco &m_banco;
     ConfiguracaoComandos m_configuracao;
 };

@@ -1,5 +1,6 @@
 #include "PacoteConsulta.h"
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -91,32 +92,58 @@ QVariant ValorDoCampo(const Campo &campo, const QSqlField &coluna, const QVarian
     }
 }
 
+// About how many bytes a value adds to the packet text: the attribute's name and quotes, and
+// the value (Base64 for blobs).
+qsizetype BytesNoPacote(const Campo &campo, const QVariant &valor)
+{
+    const qsizetype atributo = campo.nome.size() + 4;
+    switch (campo.tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+        return atributo + valor.toString().size();
+    case TipoCampo::Blob:
+        return atributo + valor.toByteArray().size() * 4 / 3 + 4;
+    default:
+        return atributo + 24;
+    }
+}
+
 } // namespace
 
-std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, int limiteLinhas)
+std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, LimitesConsulta limites, FalhaConsulta *falha)
 {
     const QSqlRecord registro = consulta.record();
     QList<Campo> campos;
     for (int i = 0; i < registro.count(); ++i)
         campos << CampoDaColuna(registro.field(i));
 
-    QList<QVariantList> linhas;
-    while (consulta.next()) {
-        if (linhas.size() == limiteLinhas)
-            return std::nullopt;
-        QVariantList linha;
-        for (int i = 0; i < campos.size(); ++i) {
-            linha << ValorDoCampo(campos[i], registro.field(i), consulta.value(i));
-            if (campos[i].tipo == TipoCampo::Texto)
-                campos[i].largura = qMax(campos[i].largura, int(linha.last().toString().size()));
-        }
-        linhas << linha;
-    }
-
+    // Rows go straight into the dataset (text widths follow the values when the packet is
+    // written), so the rows are held once.
     ConjuntoDados conjunto;
     conjunto.defineCampos(campos);
     conjunto.abre();
-    for (const QVariantList &linha : std::as_const(linhas))
+    qsizetype bytes = 0;
+    int linhas = 0;
+    QVariantList linha(campos.size());
+    *falha = FalhaConsulta::Nenhuma;
+    while (consulta.next()) {
+        if (linhas++ == limites.linhas) {
+            *falha = FalhaConsulta::Linhas;
+            return std::nullopt;
+        }
+        for (int i = 0; i < campos.size(); ++i) {
+            linha[i] = ValorDoCampo(campos[i], registro.field(i), consulta.value(i));
+            bytes += BytesNoPacote(campos[i], linha[i]);
+        }
+        if (bytes > limites.bytes) {
+            *falha = FalhaConsulta::Bytes;
+            return std::nullopt;
+        }
         conjunto.acrescentaLinha(linha);
+    }
+    if (consulta.lastError().isValid()) {
+        *falha = FalhaConsulta::Erro;
+        return std::nullopt;
+    }
     return conjunto;
 }

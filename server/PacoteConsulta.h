@@ -9,6 +9,14 @@
 
 #include <optional>
 
-// Reads every remaining row of `consulta` (already executed). More than `limiteLinhas` rows
-// gives nullopt.
-std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, int limiteLinhas);
+struct LimitesConsulta
+{
+    int linhas = 0;        // most rows
+    qsizetype bytes = 0;   // most bytes of packet text (counted as the rows arrive)
+};
+
+enum class FalhaConsulta { Nenhuma, Linhas, Bytes, Erro };
+
+// Reads every remaining row of `consulta` (already executed). Past a limit, or when fetching a
+// row fails (errors of a SELECT often show only then), gives nullopt and the reason in *falha.
+std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, LimitesConsulta limites, FalhaConsulta *falha);

@@ -8,8 +8,6 @@ namespace Protocolo {
 
 namespace {
 
-inline constexpr qsizetype kMenorQuadro = 8; // the frame of the empty text
-
 bool ehDigito(char c) { return c >= '0' && c <= '9'; }
 
 QByteArray Campo8Bits(QStringView texto, QStringView enchimento, bool aDireita, int largura)
@@ -49,22 +47,45 @@ QByteArray TextoToken(int terminal)
     return "TERMINAL" + Campo8Bits(QString::number(terminal), u" ", false, kLarguraTerminal);
 }
 
-qsizetype QuadroCompleto(QStringView chave, QByteArrayView dados, QByteArray *texto)
+LeitorQuadros::LeitorQuadros(qsizetype limite)
+    : m_limite(limite)
 {
-    // Frames have an even length of 8 or more and start with three salt digits, so a frame can
-    // end only at the end of the data or where three digits follow.
-    for (qsizetype fim = kMenorQuadro; fim <= dados.size(); fim += 2) {
-        const bool limite = fim == dados.size()
-            || (fim + 3 <= dados.size() && ehDigito(dados[fim]) && ehDigito(dados[fim + 1]) && ehDigito(dados[fim + 2]));
-        if (!limite)
-            continue;
-        QByteArray decifrado = DecifraQuadro(chave, dados.first(fim).toByteArray());
-        if (decifrado.endsWith(kFim)) {
-            *texto = std::move(decifrado);
-            return fim;
-        }
+}
+
+void LeitorQuadros::reinicia()
+{
+    m_decifrador.reset();
+    m_fim = 0;
+}
+
+LeitorQuadros::Estado LeitorQuadros::procura(QStringView chave, QByteArrayView dados)
+{
+    // The shortest frame worth a look carries "G_V_P": 10 bytes of salt and seed, 2 per character.
+    constexpr qsizetype kMenorFim = 10 + 2 * kFim.size();
+    if (!m_decifrador) {
+        m_decifrador = std::make_unique<DecifradorQuadro>(chave.toString());
+        m_fim = kMenorFim - 2;
     }
-    return 0;
+    const qsizetype alcance = qMin(dados.size(), m_limite);
+    while (m_fim + 2 <= alcance) {
+        const qsizetype fim = m_fim + 2;
+        m_decifrador->acrescenta(dados.sliced(m_decifrador->bytes(), fim - m_decifrador->bytes()));
+        if (!m_decifrador->valido())
+            return Estado::Invalido;
+        if (m_decifrador->texto().endsWith(kFim)) {
+            // An end only where the data ends or the next frame's three salt digits follow.
+            const QByteArrayView depois = dados.sliced(fim, qMin<qsizetype>(3, dados.size() - fim));
+            const bool digitos = std::all_of(depois.begin(), depois.end(), ehDigito);
+            if (depois.isEmpty() || (digitos && depois.size() == 3)) {
+                m_fim = fim;
+                return Estado::Completo;
+            }
+            if (digitos)
+                return Estado::Incompleto; // the next bytes decide
+        }
+        m_fim = fim;
+    }
+    return dados.size() > m_limite ? Estado::GrandeDemais : Estado::Incompleto;
 }
 
 std::optional<Comando> LeComando(QByteArrayView texto)

@@ -5,11 +5,13 @@
 // (a 15-digit length header, then the reply enciphered with the frame cipher).
 // Reply texts are 8-bit (code page) bytes; a data packet goes in as the dataset writes it.
 
+#include "Cifra.h"
 #include "ConjuntoDados.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Protocolo {
@@ -32,6 +34,8 @@ enum class Erro {
     ErroBanco = 6,
     ConsultaGrandeDemais = 7,
     TerminalTrocado = 8,
+    BancoIndisponivel = 9,
+    TempoEsgotado = 10,
 };
 
 struct MensagemLogon
@@ -47,9 +51,28 @@ std::optional<MensagemLogon> LeLogon(QByteArrayView dados);
 // The token text the client enciphers: "TERMINAL" and the number right-aligned in 11.
 QByteArray TextoToken(int terminal);
 
-// The first complete client frame at the start of `dados`, enciphered under `chave`: its length
-// in bytes, its text in *texto. 0 while no complete frame has arrived.
-qsizetype QuadroCompleto(QStringView chave, QByteArrayView dados, QByteArray *texto);
+// Finds the end of the client frame at the start of the bytes received. A frame carries no
+// length: it is complete once its bytes decipher to a text ending in "G_V_P" where the data ends
+// or three digits (the next frame's salt) follow. The scan goes on from where it stopped, and
+// each byte is deciphered once, so the work is linear in the bytes received.
+class LeitorQuadros
+{
+public:
+    enum class Estado { Incompleto, Completo, Invalido, GrandeDemais };
+
+    explicit LeitorQuadros(qsizetype limite);
+    // `dados` starts with the frame; on the next call it holds the same bytes and perhaps more,
+    // until the caller takes a complete frame and calls reinicia().
+    Estado procura(QStringView chave, QByteArrayView dados);
+    qsizetype tamanho() const { return m_fim; }                           // of the complete frame
+    const QByteArray &texto() const { return m_decifrador->texto(); }    // of the complete frame
+    void reinicia();
+
+private:
+    qsizetype m_limite;
+    std::unique_ptr<DecifradorQuadro> m_decifrador;
+    qsizetype m_fim = 0;
+};
 
 // A command message "TC" + terminal(11) + command(10) + arguments + " G_V_P".
 struct Comando

@@ -1,54 +1,69 @@
 #include "Servidor.h"
 
 #include "Registro.h"
-#include "Sessao.h"
-
-#include <QTcpSocket>
+#include "Soquetes.h"
+#include "Trabalhador.h"
 
 Servidor::Servidor(const Banco &banco, ConfiguracaoServidor configuracao, QObject *parent)
     : QObject(parent)
-    , m_comandos(banco, std::move(configuracao.comandos))
-    , m_atendente(m_comandos, std::move(configuracao.atendimento))
+    , m_configuracao(std::move(configuracao))
+    , m_comandos(m_configuracao.comandos)
+    , m_atendente(m_comandos, m_configuracao.atendimento)
+    , m_executoresServidor(banco, Acesso::Completo, m_configuracao.executoresServidor, QStringLiteral("servidor"))
+    , m_executoresConsulta(banco, Acesso::SomenteLeitura, m_configuracao.executoresConsulta, QStringLiteral("consulta"))
 {
-    m_trabalhadores.setMaxThreadCount(qMax(1, configuracao.trabalhadores));
-    m_trabalhadores.setExpiryTimeout(-1); // threads keep their database connections
-    connect(&m_tcp, &QTcpServer::newConnection, this, &Servidor::aceita);
 }
 
-Servidor::~Servidor()
-{
-    para();
-    m_trabalhadores.waitForDone();
-}
+Servidor::~Servidor() { para(); }
 
 bool Servidor::escuta(const QHostAddress &endereco, quint16 porta)
 {
-    if (!m_tcp.listen(endereco, porta))
+    // The database first: a server that cannot reach it does not listen.
+    for (Executores *executores : {&m_executoresServidor, &m_executoresConsulta}) {
+        if (const std::optional<QString> erro = executores->inicia()) {
+            m_erro = QStringLiteral("banco indisponível: %1").arg(*erro);
+            para();
+            return false;
+        }
+    }
+    m_escuta = Soquetes::Escuta(endereco, porta, &m_erro);
+    if (m_escuta < 0) {
+        para();
         return false;
-    RegistraEvento(QStringLiteral("servidor ouvindo em %1:%2").arg(m_tcp.serverAddress().toString()).arg(m_tcp.serverPort()));
+    }
+    m_endereco = endereco;
+    m_porta = Soquetes::PortaLocal(m_escuta);
+
+    // Every thread and connection exists by now: sessions get the descriptors left, less a reserve.
+    const int livres = Soquetes::LimiteDescritores() - Soquetes::DescritoresAbertos()
+                       - 2 * m_configuracao.trabalhadores - Limites::kDescritoresReservados;
+    const int sessoes = qMax(1, qMin(m_configuracao.sessoes, livres));
+    m_admissao = std::make_unique<Admissao>(sessoes, m_configuracao.sessoesPorOrigem, m_configuracao.consultasPorOrigem);
+    for (int i = 0; i < qMax(1, m_configuracao.trabalhadores); ++i)
+        m_trabalhadores.push_back(std::make_unique<Trabalhador>(*this, m_escuta));
+    m_admissao->aoLiberar([this] {
+        for (const std::unique_ptr<Trabalhador> &trabalhador : m_trabalhadores)
+            trabalhador->acorda();
+    });
+    for (const std::unique_ptr<Trabalhador> &trabalhador : m_trabalhadores)
+        trabalhador->inicia();
+    RegistraEvento(QStringLiteral("servidor ouvindo em %1:%2 (até %3 sessões)").arg(m_endereco.toString()).arg(m_porta).arg(sessoes));
     return true;
 }
 
-QString Servidor::erro() const { return m_tcp.errorString(); }
-QHostAddress Servidor::endereco() const { return m_tcp.serverAddress(); }
-quint16 Servidor::porta() const { return m_tcp.serverPort(); }
-
-void Servidor::aceita()
-{
-    while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
-        auto *sessao = new Sessao(socket, m_atendente, m_trabalhadores, this);
-        ++m_sessoes;
-        connect(sessao, &Sessao::encerrada, this, [this] { --m_sessoes; });
-    }
-}
+int Servidor::sessoesAbertas() const { return m_admissao ? m_admissao->sessoes() : 0; }
 
 void Servidor::para()
 {
-    if (m_tcp.isListening()) {
-        m_tcp.close();
+    const bool ouvia = m_escuta >= 0;
+    for (const std::unique_ptr<Trabalhador> &trabalhador : m_trabalhadores)
+        trabalhador->para();
+    m_executoresConsulta.para();
+    m_executoresServidor.para();
+    m_trabalhadores.clear();
+    if (ouvia) {
+        Soquetes::Fecha(m_escuta);
+        m_escuta = -1;
         RegistraEvento(QStringLiteral("servidor parado"));
     }
-    for (Sessao *sessao : findChildren<Sessao *>(Qt::FindDirectChildrenOnly))
-        delete sessao;
-    m_sessoes = 0;
 }

@@ -1,45 +1,48 @@
 #pragma once
-// One connected terminal. Gathers the bytes the socket delivers and hands them, one step at a
-// time, to the Atendente on the worker pool; sends each step's reply and closes the connection
-// when the step says so. Lives on the server's thread; at most one step is in flight.
-// A session that sends no complete logon within kPrazoLogonMs, or nothing for kPrazoOciosoMs, is
-// closed, and so is one whose unanswered bytes exceed the Atendente's input limit.
+// One connected terminal, as its worker thread keeps it: the socket, where the session stands in
+// the protocol, the bytes received and not yet handled, the reply bytes not yet sent, the
+// request in flight (at most one) and the deadlines that close it.
 
 #include "Atendente.h"
+#include "Protocolo.h"
 
-#include <QObject>
-#include <QTimer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
 
-class QTcpSocket;
-class QThreadPool;
-
-class Sessao : public QObject
+struct Sessao
 {
-    Q_OBJECT
-public:
-    static constexpr int kPrazoLogonMs = 30'000;
-    static constexpr int kPrazoOciosoMs = 15 * 60'000;
+    Sessao(quint64 id, int descritor, QHostAddress origem, quint16 porta, qsizetype maiorQuadro)
+        : id(id)
+        , descritor(descritor)
+        , origem(std::move(origem))
+        , rotulo(QStringLiteral("%1:%2").arg(this->origem.toString()).arg(porta))
+        , quadros(maiorQuadro)
+    {
+    }
 
-    Sessao(QTcpSocket *socket, const Atendente &atendente, QThreadPool &trabalhadores, QObject *parent);
+    const quint64 id;
+    const int descritor;
+    const QHostAddress origem;
+    const QString rotulo; // address:port, for the log
 
-signals:
-    void encerrada();
+    EstadoAtendimento estado;
+    QByteArray entrada;     // bytes received and not yet taken by a message
+    Protocolo::LeitorQuadros quadros;  // the scan of the frame at the start of `entrada`
+    QList<QByteArray> saida;         // reply frames not yet sent whole
+    qsizetype enviadosDoPrimeiro = 0; // bytes of the first one already sent
+    qsizetype saidaPendente = 0;      // bytes queued and not yet sent
 
-private:
-    void recebe();
-    void agenda();
-    void conclui(const Passo &passo);
-    void encerra(const QString &motivo);
-    void registra(const QString &texto) const;
+    quint64 tarefa = 0;          // the request in flight, 0 when none
+    bool consultaEmCurso = false; // the request in flight holds a client statement turn of its address
+    QByteArray consultaAguardando; // a client statement waiting for a turn of its address
+    bool encerrando = false;     // closes once its output is sent
+    int interesse = 0;           // what the poller watches now
 
-    QTcpSocket *m_socket;
-    const Atendente &m_atendente;
-    QThreadPool &m_trabalhadores;
-    QString m_origem;
-    EstadoAtendimento m_estado;
-    QByteArray m_entrada;
-    QTimer m_prazo;
-    bool m_ocupada = false;
-    bool m_chegouMais = false;
-    bool m_encerrando = false;
+    // Deadlines (monotonic ms); 0 when not running.
+    qint64 prazoLogon = 0;
+    qint64 prazoOcioso = 0;
+    qint64 prazoQuadro = 0;
+    qint64 prazoEscrita = 0;
 };

@@ -1,7 +1,9 @@
 // servidor-central: the reference central server of the terminal network.
-//   servidor-central [--endereco 127.0.0.1] [--porta 21027] [--banco ARQUIVO.fdb] [--programas DIR]
-// Creates the database with its schema and sample data when the file is missing, then serves
-// until SIGINT or SIGTERM.
+//   servidor-central [--endereco 127.0.0.1] [--porta 21027] [--banco ARQUIVO.fdb|HOST:CAMINHO] [--programas DIR]
+// Creates the database with its schema and sample data when it is missing (embedded, or on a
+// Firebird server), opens every connection it needs, then serves until SIGINT or SIGTERM. A
+// database that cannot be opened or created is reported on standard error, and the program
+// ends with status 1 before it listens.
 
 #include "Banco.h"
 #include "ParadaPorSinal.h"
@@ -58,7 +60,7 @@ int main(int argc, char *argv[])
     configuracao.atendimento.versao = linha.value(versao);
     Servidor servidor(base, configuracao);
     if (!servidor.escuta(enderecoEscuta, quint16(numeroPorta))) {
-        RegistraEvento(QStringLiteral("não foi possível ouvir em %1:%2: %3")
+        RegistraEvento(QStringLiteral("não foi possível servir em %1:%2: %3")
                            .arg(enderecoEscuta.toString())
                            .arg(numeroPorta)
                            .arg(servidor.erro()));

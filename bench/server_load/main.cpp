@@ -1,41 +1,89 @@
-// server_load: load figures of the central server. Starts the server in-process on loopback with
-// a fresh sample database (or uses one already running, --porta N), then keeps `--terminais`
-// terminals busy at once, each running `--sessoes` sessions in a row: connect, log on, validate
-// an installation code (CONSTERMRM), run a back-office query (RETAGUARDA), disconnect. Reports
-// sessions per second and the latency percentiles of the replies. Bounded: it stops when every
-// session has ended or after `--limite` seconds.
+// server_load: load figures of the central server, and the floor they are measured against.
+// Keeps `--terminais` terminals busy at once, each running `--sessoes` sessions in a row:
+// connect, log on, validate an installation code (CONSTERMRM), run a back-office query
+// (RETAGUARDA), disconnect. Prints sessions per second and reply latency percentiles of:
+//  - the server in-process with a fresh embedded database (or one already running, --porta N);
+//  - the floor: the same exchange (the same round trips, of the same sizes, at the same
+//    concurrency) against a bare loopback peer that does no database work and no enciphering,
+//    and the ratio "razao:" of the two;
+//  - the hostile mix: the server's load with 4 slow statements and 4 drip clients beside it;
+//  - with --firebird, one and then two servers on a Firebird server started for the run.
+// Bounded: each run stops when every session has ended or after `--limite` seconds.
 
-#include "ConjuntoDados.h"
+#include "Cifra.h"
+#include "FirebirdDeTeste.h"
+#include "Mensagens.h"
+#include "PaginaCodigo.h"
 #include "ServidorDeTeste.h"
+#include "Soquetes.h"
 #include "TerminalTeste.h"
 #include "Textos.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 const QStringList kCodigos{"5874/96574", "3120/44871", "7713/20950", "6402/81136", "2291/57308", "8845/10427"};
+const QString kConsulta = QStringLiteral("SELECT CONTROLE, NOME, CPF FROM FUNCIONARIO WHERE CONTROLE < 4");
+const QString kConsultaLenta = QStringLiteral(
+    "SELECT COUNT(*) FROM VENDA A, VENDA B, VENDA C, VENDA D, VENDA E, VENDA F, VENDA G, VENDA H");
 
 struct Medidas
 {
     QList<double> latenciasMs;
     int sessoes = 0;
     int falhas = 0;
+    double segundos = 0;
+    double porSegundo() const { return segundos > 0 ? sessoes / segundos : 0; }
 };
 
-// One terminal that runs its sessions one after the other.
-class Carga : public QObject
+double Percentil(QList<double> valores, double p)
+{
+    if (valores.isEmpty())
+        return 0;
+    std::sort(valores.begin(), valores.end());
+    return valores[qMin(valores.size() - 1, qsizetype(p / 100.0 * double(valores.size())))];
+}
+
+// A terminal's run of sessions, one after the other.
+class Serie : public QObject
+{
+protected:
+    Serie(int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
+        : m_medidas(medidas), m_restantes(sessoes), m_aoTerminar(std::move(aoTerminar))
+    {
+    }
+    // Whether another session is due; after the last one, reports the run as over.
+    bool maisUma()
+    {
+        if (m_restantes-- > 0)
+            return true;
+        m_aoTerminar();
+        return false;
+    }
+
+    Medidas &m_medidas;
+
+private:
+    int m_restantes;
+    std::function<void()> m_aoTerminar;
+};
+
+// One terminal that runs its sessions against the server at `destino`.
+class Carga : public Serie
 {
 public:
-    Carga(quint16 porta, int indice, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
-        : m_porta(porta), m_indice(indice), m_restantes(sessoes), m_medidas(medidas), m_aoTerminar(std::move(aoTerminar))
+    Carga(QHostAddress destino, quint16 porta, int indice, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
+        : Serie(sessoes, medidas, std::move(aoTerminar)), m_destino(std::move(destino)), m_porta(porta), m_indice(indice)
     {
         proxima();
     }
@@ -43,10 +91,8 @@ public:
 private:
     void proxima()
     {
-        if (m_restantes-- == 0) {
-            m_aoTerminar();
+        if (!maisUma())
             return;
-        }
         m_passo = 0;
         m_terminal = std::make_unique<TerminalTeste>(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
         connect(m_terminal.get(), &TerminalTeste::logonConcluido, this, [this] { pede(); });
@@ -71,7 +117,7 @@ private:
             m_terminal.release()->deleteLater();
             proxima();
         });
-        m_terminal->conecta(m_porta);
+        m_terminal->conecta(m_porta, m_destino);
     }
 
     void pede()
@@ -80,26 +126,237 @@ private:
         if (m_passo == 0)
             m_terminal->enviaComando(u"CONSTERMRM", Preenche(kCodigos[m_indice % kCodigos.size()], u" ", false, 10));
         else
-            m_terminal->enviaComando(u"RETAGUARDA", u"SELECT CONTROLE, NOME, CPF FROM FUNCIONARIO WHERE CONTROLE < 4");
+            m_terminal->enviaComando(u"RETAGUARDA", kConsulta);
     }
 
+    QHostAddress m_destino;
     quint16 m_porta;
     int m_indice;
-    int m_restantes;
     int m_passo = 0;
-    Medidas &m_medidas;
-    std::function<void()> m_aoTerminar;
     std::unique_ptr<TerminalTeste> m_terminal;
     QElapsedTimer m_relogio;
 };
 
-double Percentil(QList<double> valores, double p)
+// The bytes of one session: what the client sends at each round trip and how many bytes the
+// reply has. Taken from the real messages, so the floor moves the same bytes.
+struct Troca
 {
-    if (valores.isEmpty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    return valores[qMin(valores.size() - 1, qsizetype(p / 100.0 * double(valores.size())))];
+    QList<QByteArray> pedidos;
+    QList<qsizetype> respostas;
+};
+
+qsizetype TamanhoQuadroResposta(qsizetype texto) { return 15 + 10 + 2 * texto; }
+
+Troca TrocaDaSessao(const QByteArray &respostaCodigo, const QByteArray &respostaConsulta)
+{
+    const QString terminal = QStringLiteral("4890");
+    const auto quadro = [](const QString &texto) { return CifraQuadro(u"ABCDEFGH", Para8Bits(texto)); };
+    Troca troca;
+    troca.pedidos << Para8Bits(MensagemLogon(terminal, QStringLiteral("KTRWMZ"))) << quadro(MensagemTT(terminal))
+                  << quadro(MensagemComando(terminal, QStringLiteral("CONSTERMRM") + Preenche(kCodigos[0], u" ", false, 10)))
+                  << quadro(MensagemComando(terminal, kConsulta));
+    troca.respostas << TamanhoQuadroResposta(QByteArrayView("ST12345678G_V_P").size())
+                    << TamanhoQuadroResposta(QByteArrayView("SLG_V_P").size()) << TamanhoQuadroResposta(respostaCodigo.size())
+                    << TamanhoQuadroResposta(respostaConsulta.size());
+    return troca;
 }
+
+// The floor's peer: one thread, one poller, no database and no cipher; it answers each request
+// of the exchange with as many bytes as the server's reply has.
+class ParNu
+{
+public:
+    explicit ParNu(Troca troca) : m_troca(std::move(troca))
+    {
+        QString erro;
+        m_escuta = Soquetes::Escuta(QHostAddress::LocalHost, 0, &erro);
+        m_porta = Soquetes::PortaLocal(m_escuta);
+        m_thread.reset(QThread::create([this] { laco(); }));
+        m_thread->start();
+    }
+    ~ParNu()
+    {
+        m_parar = true;
+        m_poller.acorda();
+        m_thread->wait();
+        for (auto it = m_conexoes.begin(); it != m_conexoes.end(); ++it)
+            Soquetes::Fecha(int(it.key()));
+        Soquetes::Fecha(m_escuta);
+    }
+    quint16 porta() const { return m_porta; }
+
+private:
+    struct Conexao
+    {
+        int passo = 0;
+        qsizetype recebidos = 0;
+    };
+
+    void laco()
+    {
+        constexpr quint64 kEscuta = ~quint64(0) - 1;
+        m_poller.adiciona(m_escuta, kEscuta, Poller::Leitura);
+        Poller::Evento eventos[256];
+        char buffer[65536];
+        while (!m_parar) {
+            const int n = m_poller.espera(eventos, 256, 100);
+            for (int i = 0; i < n; ++i) {
+                if (eventos[i].etiqueta == kEscuta) {
+                    for (Soquetes::Conexao c; (c = Soquetes::Aceita(m_escuta)).descritor >= 0;) {
+                        m_conexoes.insert(c.descritor, Conexao{});
+                        m_poller.adiciona(c.descritor, quint64(c.descritor), Poller::Leitura);
+                    }
+                    continue;
+                }
+                if (eventos[i].etiqueta == Poller::kAcordar)
+                    continue;
+                const int d = int(eventos[i].etiqueta);
+                const qsizetype lidos = Soquetes::Le(d, buffer, sizeof buffer);
+                if (lidos == Soquetes::kEspera)
+                    continue;
+                Conexao &conexao = m_conexoes[d];
+                if (lidos <= 0 || conexao.passo >= m_troca.pedidos.size()) {
+                    m_poller.remove(d);
+                    Soquetes::Fecha(d);
+                    m_conexoes.remove(d);
+                    continue;
+                }
+                conexao.recebidos += lidos;
+                if (conexao.recebidos >= m_troca.pedidos[conexao.passo].size()) {
+                    const QByteArray resposta(m_troca.respostas[conexao.passo], '0');
+                    Soquetes::Escreve(d, resposta.constData(), resposta.size());
+                    conexao.recebidos = 0;
+                    ++conexao.passo;
+                }
+            }
+        }
+    }
+
+    Troca m_troca;
+    int m_escuta = -1;
+    quint16 m_porta = 0;
+    Poller m_poller;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic_bool m_parar = false;
+    QHash<qint64, Conexao> m_conexoes;
+};
+
+// One terminal of the floor: the same round trips with the recorded bytes.
+class CargaNua : public Serie
+{
+public:
+    CargaNua(const Troca &troca, quint16 porta, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
+        : Serie(sessoes, medidas, std::move(aoTerminar)), m_troca(troca), m_porta(porta)
+    {
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { envia(); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_recebidos += m_socket.readAll().size();
+            if (m_recebidos < m_troca.respostas[m_passo])
+                return;
+            if (m_passo >= 2)
+                m_medidas.latenciasMs << m_relogio.nsecsElapsed() / 1e6;
+            m_recebidos = 0;
+            if (++m_passo < m_troca.pedidos.size())
+                envia();
+            else
+                m_socket.disconnectFromHost();
+        });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+            ++m_medidas.sessoes;
+            QTimer::singleShot(0, this, [this] { proxima(); });
+        });
+        proxima();
+    }
+
+private:
+    void proxima()
+    {
+        if (!maisUma())
+            return;
+        m_passo = 0;
+        m_recebidos = 0;
+        m_socket.connectToHost(QHostAddress::LocalHost, m_porta);
+    }
+    void envia()
+    {
+        m_relogio.start();
+        m_socket.write(m_troca.pedidos[m_passo]);
+    }
+
+    const Troca &m_troca;
+    quint16 m_porta;
+    QTcpSocket m_socket;
+    int m_passo = 0;
+    qsizetype m_recebidos = 0;
+    QElapsedTimer m_relogio;
+};
+
+// Runs `quantidade` terminals made by `cria` until all are done or the time limit.
+template <typename Cria>
+Medidas Roda(int quantidade, int limiteS, Cria cria)
+{
+    Medidas medidas;
+    int ativos = quantidade;
+    QEventLoop laco;
+    QElapsedTimer total;
+    total.start();
+    std::vector<std::unique_ptr<QObject>> cargas;
+    for (int i = 0; i < quantidade; ++i)
+        cargas.push_back(cria(i, medidas, [&] {
+            if (--ativos == 0)
+                laco.quit();
+        }));
+    QTimer::singleShot(limiteS * 1000, &laco, &QEventLoop::quit);
+    laco.exec();
+    medidas.segundos = total.nsecsElapsed() / 1e9;
+    medidas.falhas += ativos > 0 ? 1 : 0;
+    return medidas;
+}
+
+Medidas RodaServidores(const QList<QPair<QHostAddress, quint16>> &servidores, int terminais, int sessoes, int limiteS)
+{
+    return Roda(terminais, limiteS, [&](int i, Medidas &medidas, std::function<void()> fim) {
+        const auto &[destino, porta] = servidores[i % servidores.size()];
+        return std::make_unique<Carga>(destino, porta, i, sessoes, medidas, std::move(fim));
+    });
+}
+
+void Imprime(const char *nome, const Medidas &m)
+{
+    std::printf("%s: %d sessões em %.2f s (%.1f sessões/s), falhas: %d; latência ms: p50 %.2f  p90 %.2f  p99 %.2f  máx %.2f\n",
+                nome, m.sessoes, m.segundos, m.porSegundo(), m.falhas, Percentil(m.latenciasMs, 50),
+                Percentil(m.latenciasMs, 90), Percentil(m.latenciasMs, 99), Percentil(m.latenciasMs, 100));
+    std::fflush(stdout);
+}
+
+// The hostile clients of the mix, from another machine: four slow statements and four clients
+// that drip digits that never complete a frame.
+class Hostis
+{
+public:
+    Hostis(quint16 porta)
+    {
+        const QHostAddress outra(QStringLiteral("127.0.0.2"));
+        for (int i = 0; i < 8; ++i) {
+            m_terminais.push_back(std::make_unique<TerminalTeste>(QStringLiteral("4890"), QStringLiteral("KTRWMZ")));
+            TerminalTeste *terminal = m_terminais.back().get();
+            QObject::connect(terminal, &TerminalTeste::logonConcluido, terminal, [terminal, i] {
+                if (i < 4)
+                    terminal->enviaComando(u"RETAGUARDA", kConsultaLenta);
+            });
+            terminal->conecta(porta, QHostAddress::LocalHost, outra);
+        }
+        QObject::connect(&m_gotas, &QTimer::timeout, [this] {
+            for (int i = 4; i < 8; ++i)
+                m_terminais[i]->socket().write("77");
+        });
+        m_gotas.start(2000);
+    }
+
+private:
+    std::vector<std::unique_ptr<TerminalTeste>> m_terminais;
+    QTimer m_gotas;
+};
 
 } // namespace
 
@@ -114,10 +371,15 @@ int main(int argc, char *argv[])
                                      QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta de um servidor já no ar."),
                                    QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption limite(QStringLiteral("limite"), QStringLiteral("Segundos, no máximo."),
+    const QCommandLineOption limite(QStringLiteral("limite"), QStringLiteral("Segundos, no máximo, por rodada."),
                                     QStringLiteral("N"), QStringLiteral("120"));
-    linha.addOptions({terminais, sessoes, porta, limite});
+    const QCommandLineOption firebird(QStringLiteral("firebird"),
+                                      QStringLiteral("Mede também um e dois servidores num servidor Firebird."));
+    linha.addOptions({terminais, sessoes, porta, limite, firebird});
     linha.process(app);
+    const int quantidade = linha.value(terminais).toInt();
+    const int porTerminal = linha.value(sessoes).toInt();
+    const int limiteS = linha.value(limite).toInt();
 
     std::unique_ptr<ServidorDeTeste> servidor;
     quint16 portaServidor = quint16(linha.value(porta).toUInt());
@@ -129,29 +391,65 @@ int main(int argc, char *argv[])
         }
         portaServidor = servidor->porta();
     }
+    std::printf("terminais simultâneos: %d, sessões por terminal: %d (números de uma máquina compartilhada: ruidosos)\n",
+                quantidade, porTerminal);
 
-    const int quantidade = linha.value(terminais).toInt();
-    Medidas medidas;
-    int ativos = quantidade;
-    QElapsedTimer total;
-    total.start();
-    std::vector<std::unique_ptr<Carga>> cargas;
-    for (int i = 0; i < quantidade; ++i)
-        cargas.push_back(std::make_unique<Carga>(portaServidor, i, linha.value(sessoes).toInt(), medidas, [&ativos] {
-            if (--ativos == 0)
-                QCoreApplication::quit();
-        }));
-    QTimer::singleShot(linha.value(limite).toInt() * 1000, &app, &QCoreApplication::quit);
-    app.exec();
+    // One session's replies give the sizes the floor's peer answers with.
+    TerminalTeste amostra(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
+    amostra.conecta(portaServidor);
+    if (!amostra.esperaConectado())
+        return 1;
+    amostra.enviaComando(u"CONSTERMRM", Preenche(kCodigos[0], u" ", false, 10));
+    const QByteArray respostaCodigo = amostra.esperaResposta().value_or(QByteArray());
+    amostra.enviaComando(u"RETAGUARDA", kConsulta);
+    const QByteArray respostaConsulta = amostra.esperaResposta().value_or(QByteArray());
 
-    const double segundos = total.nsecsElapsed() / 1e9;
-    std::printf("terminais simultâneos: %d\n", quantidade);
-    std::printf("sessões concluídas: %d em %.2f s (%.1f sessões/s), falhas: %d\n", medidas.sessoes, segundos,
-                medidas.sessoes / segundos, medidas.falhas);
-    std::printf("respostas: %lld, latência ms: p50 %.2f  p90 %.2f  p99 %.2f  máx %.2f\n",
-                qlonglong(medidas.latenciasMs.size()), Percentil(medidas.latenciasMs, 50),
-                Percentil(medidas.latenciasMs, 90), Percentil(medidas.latenciasMs, 99),
-                Percentil(medidas.latenciasMs, 100));
-    cargas.clear();
-    return medidas.falhas == 0 && ativos == 0 ? 0 : 1;
+    const Medidas limpo = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+    Imprime("servidor", limpo);
+
+    const Troca troca = TrocaDaSessao(respostaCodigo, respostaConsulta);
+    Medidas piso;
+    {
+        ParNu par(troca);
+        piso = Roda(quantidade, limiteS, [&](int, Medidas &medidas, std::function<void()> fim) {
+            return std::make_unique<CargaNua>(troca, par.porta(), porTerminal, medidas, std::move(fim));
+        });
+    }
+    Imprime("piso (par nu, mesma troca)", piso);
+    std::printf("razao: %.2f (sessões/s do servidor / do piso); p99 %.2f ms contra %.2f ms\n",
+                limpo.porSegundo() / qMax(piso.porSegundo(), 1e-9), Percentil(limpo.latenciasMs, 99),
+                Percentil(piso.latenciasMs, 99));
+
+    Medidas misto;
+    {
+        Hostis hostis(portaServidor);
+        QElapsedTimer espera;
+        espera.start();
+        while (espera.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        misto = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+    }
+    Imprime("mistura hostil (4 consultas lentas, 4 gotejadores)", misto);
+    std::printf("mistura hostil contra o limpo: sessões/s %.2fx, p99 %.2fx\n", misto.porSegundo() / qMax(limpo.porSegundo(), 1e-9),
+                Percentil(misto.latenciasMs, 99) / qMax(Percentil(limpo.latenciasMs, 99), 1e-9));
+
+    bool falhou = limpo.falhas || misto.falhas;
+    if (linha.isSet(firebird)) {
+        FirebirdDeTeste servidorFirebird;
+        if (!servidorFirebird.pronto()) {
+            std::fprintf(stderr, "firebird: %s\n", qPrintable(servidorFirebird.erro()));
+            return 1;
+        }
+        const ConfiguracaoBanco banco = servidorFirebird.configuracao(QStringLiteral("carga.fdb"));
+        ServidorDeTeste um({}, banco, QHostAddress::LocalHost);
+        const Medidas umServidor = RodaServidores({{QHostAddress::LocalHost, um.porta()}}, quantidade, porTerminal, limiteS);
+        Imprime("firebird, um servidor", umServidor);
+        const QHostAddress segundo(QStringLiteral("127.0.0.2"));
+        ServidorDeTeste dois({}, banco, segundo);
+        const Medidas doisServidores = RodaServidores({{QHostAddress::LocalHost, um.porta()}, {segundo, dois.porta()}},
+                                                      quantidade, porTerminal, limiteS);
+        Imprime("firebird, dois servidores", doisServidores);
+        falhou = falhou || umServidor.falhas || doisServidores.falhas;
+    }
+    return falhou ? 1 : 0;
 }

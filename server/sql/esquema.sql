@@ -1,13 +1,11 @@
 -- Schema of the central server's database (Firebird 3, dialect 3, UTF8).
 -- Statements end with ";" except where SET TERM changes the terminator.
 
--- Terminals: the logon terminals and the installation codes handed to merchants and companies.
+-- Terminals: the logon terminals and the terminals that merchants and companies install.
 -- CONTROLE is the terminal number; C_TERMINAL is the same number under the name the wizard reads.
 CREATE TABLE TERMINAL (
     CONTROLE          INTEGER NOT NULL PRIMARY KEY,
     C_TERMINAL        COMPUTED BY (CONTROLE),
-    CODIGO_INSTALACAO VARCHAR(10) UNIQUE,
-    CHAVE             CHAR(6) NOT NULL,
     NOME              VARCHAR(50) NOT NULL,
     CADASTRO          VARCHAR(2) NOT NULL,
     TIPO              VARCHAR(3) NOT NULL,
@@ -42,6 +40,14 @@ CREATE TABLE TERMINAL (
     DATA_INSTALACAO   TIMESTAMP
 );
 
+-- What proves a terminal: its key (logon and configuration files) and the installation code
+-- handed out for it. Kept apart from TERMINAL because the query user may read TERMINAL.
+CREATE TABLE SEGREDO_TERMINAL (
+    C_TERMINAL        INTEGER NOT NULL PRIMARY KEY REFERENCES TERMINAL (CONTROLE),
+    CHAVE             CHAR(6) NOT NULL,
+    CODIGO_INSTALACAO VARCHAR(10) UNIQUE
+);
+
 CREATE TABLE LINKS (
     PRIORIDADE INTEGER NOT NULL,
     IP         VARCHAR(50) NOT NULL,
@@ -64,8 +70,10 @@ CREATE TABLE USUARIO (
     EXCLUIDO CHAR(1) DEFAULT 'F' NOT NULL
 );
 
+-- The users that the query path may see: a terminal's own user, without login or password. A
+-- user with credentials is checked by the server itself, never through client SQL.
 CREATE VIEW V_USUARIO (CONTROLE, TERMINAL, LOGIN, SENHA, NOME) AS
-    SELECT CONTROLE, TERMINAL, LOGIN, SENHA, NOME FROM USUARIO WHERE EXCLUIDO = 'F';
+    SELECT CONTROLE, TERMINAL, LOGIN, SENHA, NOME FROM USUARIO WHERE EXCLUIDO = 'F' AND LOGIN = '' AND SENHA = '';
 
 CREATE TABLE BANCO (
     CONTROLE INTEGER NOT NULL PRIMARY KEY,

@@ -1,9 +1,12 @@
--- The read-only user of the back-office queries: SELECT on every table and view, EXECUTE on the
--- selectable procedures, nothing else. The server runs every client SQL text as this user.
+-- The query user RETAGUARDA: the server runs every client SQL text as this user. It may read
+-- what holds no secret and run the selectable procedures, nothing else; one line per table,
+-- view or procedure. Tables that hold secrets get no line: SEGREDO_TERMINAL (terminal keys and
+-- installation codes) and USUARIO (logins and passwords; the query path sees users through
+-- V_USUARIO, which shows only users without credentials). A new table for the query path is
+-- one GRANT SELECT line here; a new procedure one GRANT EXECUTE line.
 GRANT SELECT ON TERMINAL TO RETAGUARDA;
 GRANT SELECT ON LINKS TO RETAGUARDA;
 GRANT SELECT ON LINKS_TERMINAL TO RETAGUARDA;
-GRANT SELECT ON USUARIO TO RETAGUARDA;
 GRANT SELECT ON V_USUARIO TO RETAGUARDA;
 GRANT SELECT ON BANCO TO RETAGUARDA;
 GRANT SELECT ON ENTIDADE TO RETAGUARDA;

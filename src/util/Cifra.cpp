@@ -371,3 +371,55 @@ QByteArray DecifraQuadro(QStringView chave, QByteArray quadro)
     quadro.truncate(escritos);
     return quadro;
 }
+
+struct DecifradorQuadro::Fluxo
+{
+    ChaveCiclica<quint8> bytes;
+    ChaveCiclica<unsigned char> hex;
+};
+
+DecifradorQuadro::DecifradorQuadro(QString chave)
+    : m_chave(std::move(chave))
+{
+}
+
+DecifradorQuadro::~DecifradorQuadro() = default;
+
+void DecifradorQuadro::acrescenta(QByteArrayView novos)
+{
+    // Frame layout: three salt digits, five shifted salt digits, the seed pair, one pair per
+    // character; from position 3 on every byte is shifted by the key stream under the salt and
+    // the key (stream position = frame position - 3).
+    for (const char byte : novos) {
+        const qsizetype posicao = m_bytes++;
+        if (!m_valido)
+            continue;
+        if (posicao < 8) {
+            m_inicio += byte;
+            if (posicao == 2)
+                m_fluxo.reset(new Fluxo{fluxoDaChave(QString::fromLatin1(m_inicio) + m_chave, false, 1),
+                                        ChaveCiclica<unsigned char>(kChaveCifra, [](char16_t c) { return (unsigned char)c; }, 1)});
+            continue;
+        }
+        if ((posicao - 8) % 2 == 0) {
+            m_metade = byte;
+            continue;
+        }
+        unsigned char invalido = 0;
+        const auto digito = [&](qsizetype p, char c) {
+            return valorDigito((unsigned char)(quint8(c) - *m_fluxo->bytes.desde(m_fluxo->bytes.reduz(p - 3))), invalido);
+        };
+        const quint8 valor = quint8(digito(posicao - 1, m_metade) << 4 | digito(posicao, byte));
+        if (invalido) {
+            m_valido = false;
+            continue;
+        }
+        if (m_temSemente) {
+            const unsigned char chave = *m_fluxo->hex.desde(m_fluxo->hex.reduz(m_texto.size()));
+            const auto t = (unsigned char)(valor ^ chave);
+            m_texto += char((unsigned char)(t - m_anterior + (t > m_anterior ? 0 : 255)));
+        }
+        m_temSemente = true;
+        m_anterior = valor;
+    }
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 
 // Key of the hexadecimal layer of every frame.
@@ -38,3 +39,35 @@ QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, Q
 // (Latin-1). Any error gives the empty text. Takes the frame by value: a moved-in frame is
 // deciphered in place, without a second buffer.
 QByteArray DecifraQuadro(QStringView chave, QByteArray quadro);
+
+// DecifraQuadro as the frame's bytes arrive, for a receiver that does not know where the frame
+// ends: each byte is deciphered once, so finding the end costs time linear in the bytes. After
+// the bytes of a whole frame, texto() is what DecifraQuadro gives for them (while valido()).
+class DecifradorQuadro
+{
+public:
+    explicit DecifradorQuadro(QString chave);
+    ~DecifradorQuadro();
+    DecifradorQuadro(const DecifradorQuadro &) = delete;
+    DecifradorQuadro &operator=(const DecifradorQuadro &) = delete;
+
+    // Takes the frame's next bytes.
+    void acrescenta(QByteArrayView bytes);
+    qsizetype bytes() const { return m_bytes; }
+    // False once a byte can belong to no frame under this key (a later byte cannot mend it).
+    bool valido() const { return m_valido; }
+    // The text deciphered so far: one character per complete pair of hexadecimal digits.
+    const QByteArray &texto() const { return m_texto; }
+
+private:
+    struct Fluxo;
+    QString m_chave;
+    std::unique_ptr<Fluxo> m_fluxo; // known once the three salt digits have arrived
+    QByteArray m_inicio;            // the salt and the five salt digits
+    char m_metade = 0;              // the first digit of a pair whose second has not arrived
+    QByteArray m_texto;
+    qsizetype m_bytes = 0;
+    quint8 m_anterior = 0;          // value of the pair before (the seed pair at first)
+    bool m_temSemente = false;
+    bool m_valido = true;
+};

@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-ServidorDeTeste::ServidorDeTeste(ConfiguracaoServidor configuracao)
+ServidorDeTeste::ServidorDeTeste(ConfiguracaoServidor configuracao, std::optional<ConfiguracaoBanco> banco,
+                                 const QHostAddress &endereco)
 {
     SilenciaRegistro(true);
     QDir(m_pasta.path()).mkdir(QStringLiteral("programas"));
@@ -16,33 +17,20 @@ ServidorDeTeste::ServidorDeTeste(ConfiguracaoServidor configuracao)
         if (arquivo.open(QIODevice::WriteOnly))
             arquivo.write(conteudoPrograma(QString::fromLatin1(produto)));
     }
-    m_banco = std::make_unique<Banco>(ConfiguracaoBanco{arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}});
+    m_banco = std::make_unique<Banco>(banco.value_or(ConfiguracaoBanco{arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}}));
     if (const auto erro = m_banco->preparaSeFaltar()) {
         m_erro = *erro;
         return;
     }
     configuracao.comandos.programas = pastaProgramas();
-    m_contexto = new QObject;
-    m_contexto->moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_contexto, [this, configuracao] {
-        m_servidor = new Servidor(*m_banco, configuracao);
-        if (m_servidor->escuta(QHostAddress::LocalHost, 0))
-            m_porta = m_servidor->porta();
-        else
-            m_erro = m_servidor->erro();
-    }, Qt::BlockingQueuedConnection);
+    m_servidor = std::make_unique<Servidor>(*m_banco, configuracao);
+    if (m_servidor->escuta(endereco, 0))
+        m_porta = m_servidor->porta();
+    else
+        m_erro = m_servidor->erro();
 }
 
-ServidorDeTeste::~ServidorDeTeste()
-{
-    if (m_contexto) {
-        QMetaObject::invokeMethod(m_contexto, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        delete m_contexto;
-    }
-}
+ServidorDeTeste::~ServidorDeTeste() { m_servidor.reset(); }
 
 QString ServidorDeTeste::pastaProgramas() const { return QDir(m_pasta.path()).filePath(QStringLiteral("programas")); }
 QString ServidorDeTeste::arquivoBanco() const { return QDir(m_pasta.path()).filePath(QStringLiteral("central.fdb")); }

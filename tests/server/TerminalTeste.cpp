@@ -35,7 +35,12 @@ TerminalTeste::TerminalTeste(QString numero, QString chave, QObject *parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
 }
 
-void TerminalTeste::conecta(quint16 porta) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), porta); }
+void TerminalTeste::conecta(quint16 porta, const QHostAddress &destino, const QHostAddress &origem)
+{
+    if (!origem.isNull())
+        m_socket.bind(origem, 0);
+    m_socket.connectToHost(destino, porta);
+}
 
 QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
 {
@@ -52,6 +57,12 @@ void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos)
 {
     envia(Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
                     + argumentos.toString() + QStringLiteral(" G_V_P")));
+}
+
+void TerminalTeste::paraDeLer()
+{
+    disconnect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
+    m_socket.setReadBufferSize(1);
 }
 
 void TerminalTeste::aoLer()

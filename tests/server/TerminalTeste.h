@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTcpSocket>
 
@@ -17,7 +18,9 @@ class TerminalTeste : public QObject
 public:
     TerminalTeste(QString numero, QString chave, QObject *parent = nullptr);
 
-    void conecta(quint16 porta);
+    // To `destino`:`porta`, from the address `origem` when one is given (another loopback
+    // address stands for another client machine).
+    void conecta(quint16 porta, const QHostAddress &destino = QHostAddress::LocalHost, const QHostAddress &origem = {});
     // The logon message; a token made under `chaveToken` instead of the terminal key when given.
     QByteArray mensagemLogon(const QString &chaveToken = {}) const;
     // The frame of a text under the session key.
@@ -27,6 +30,8 @@ public:
     // "TC" + terminal(11) + command(10) + arguments + " G_V_P".
     void enviaComando(QStringView comando, QStringView argumentos);
     QTcpSocket &socket() { return m_socket; }
+    // From now on nothing more is read from the socket (a client that never reads its replies).
+    void paraDeLer();
 
     bool conectado() const { return m_conectado; }
     QString chaveSessao() const { return m_chaveSessao; }

@@ -247,6 +247,47 @@ private slots:
         QCOMPARE(m_servidor->valor(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VALOR > 0")).toInt(), 36);
     }
 
+    void segredoForaDoAlcanceDaConsulta_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("mensagem");
+        const QString semPermissao = QStringLiteral("no permission");
+        const QString sistema = QStringLiteral("objeto de sistema");
+        QTest::newRow("chaves dos terminais") << "SELECT CHAVE, CODIGO_INSTALACAO FROM SEGREDO_TERMINAL" << semPermissao;
+        QTest::newRow("senhas") << "SELECT LOGIN, SENHA FROM USUARIO" << semPermissao;
+        QTest::newRow("fonte dos procedimentos") << "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES" << sistema;
+        QTest::newRow("caminho do banco") << "SELECT MON$DATABASE_NAME FROM MON$DATABASE" << sistema;
+        QTest::newRow("contexto do sistema") << "SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE" << sistema;
+        QTest::newRow("estado da conexão") << "select rdb$set_context('USER_SESSION', 'X', '1') from rdb$database" << sistema;
+        QTest::newRow("usuários do servidor") << "SELECT SEC$USER_NAME FROM SEC$USERS" << sistema;
+        QTest::newRow("nome entre aspas") << "SELECT * FROM \"RDB$RELATIONS\"" << sistema;
+        QTest::newRow("atrás de um literal q") << "SELECT q'{'}', RDB$RELATION_NAME FROM RDB$RELATIONS" << sistema;
+        QTest::newRow("gerador do sistema") << "SELECT GEN_ID(RDB$BACKUP_HISTORY, 1) FROM RDB$DATABASE" << sistema;
+        // Errors that show only while the rows are fetched are errors all the same.
+        QTest::newRow("erro na leitura das linhas") << "SELECT CAST(NOME AS INTEGER) FROM FUNCIONARIO" << "conversion";
+    }
+
+    void segredoForaDoAlcanceDaConsulta()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, mensagem);
+        auto terminal = conecta();
+        QVERIFY(terminal->esperaConectado());
+        const QByteArray resposta = consulta(*terminal, sql);
+        QVERIFY2(resposta.startsWith("SE"), resposta.left(60).constData());
+        QVERIFY2(MensagemErro(resposta).contains(mensagem, Qt::CaseInsensitive), qPrintable(MensagemErro(resposta)));
+    }
+
+    void usuariosComSenhaNaoAparecem()
+    {
+        auto terminal = conecta();
+        QVERIFY(terminal->esperaConectado());
+        const ConjuntoDados usuarios = Pacote(consulta(*terminal, u"SELECT LOGIN, SENHA, NOME FROM V_USUARIO WHERE TERMINAL = '4891'"));
+        QCOMPARE(usuarios.quantidadeLinhas(), 1);
+        QCOMPARE(usuarios.texto(u"LOGIN"), QString());
+        QCOMPARE(usuarios.texto(u"NOME"), QStringLiteral("Supervisão da rede"));
+    }
+
     void usuarioDeConsultaSoLe()
     {
         // The barrier beneath the text checks: client SQL runs as a user without write rights.
@@ -255,7 +296,8 @@ private slots:
         bool alterou = true;
         QString erro;
         std::unique_ptr<QThread> thread(QThread::create([&] {
-            QSqlQuery consulta(banco.conexao(Acesso::SomenteLeitura));
+            ConexaoBanco conexao(banco, Acesso::SomenteLeitura, QStringLiteral("teste-consulta"));
+            QSqlQuery consulta(conexao.db());
             leu = consulta.exec(QStringLiteral("SELECT COUNT(*) FROM VENDA")) && consulta.next();
             alterou = consulta.exec(QStringLiteral("UPDATE VENDA SET VALOR = 0"));
             erro = consulta.lastError().databaseText();

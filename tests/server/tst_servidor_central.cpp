@@ -8,6 +8,24 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A free loopback port, released for the program.
+quint16 PortaLivre()
+{
+    QTcpServer livre;
+    livre.listen(QHostAddress::LocalHost, 0);
+    return livre.serverPort();
+}
+
+int DescritoresDe(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+} // namespace
 
 class TesteProgramaServidor : public QObject
 {
@@ -50,6 +68,66 @@ private slots:
         QVERIFY(registro.contains("terminal 4890 conectado"));
         QVERIFY(registro.contains("CONSTERMRM 5874/96574"));
         QVERIFY(registro.contains("servidor parado"));
+    }
+
+    void sobreviveAUmaEnxurradaDeConexoes()
+    {
+        // The server may hold 1100 descriptors; 1200 idle connections come from three machines.
+        constexpr rlim_t kLimite = 1100;
+        rlimit proprio{};
+        getrlimit(RLIMIT_NOFILE, &proprio);
+        proprio.rlim_cur = proprio.rlim_max;
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &proprio) == 0 && proprio.rlim_cur > 2 * kLimite);
+
+        QTemporaryDir pasta;
+        const quint16 porta = PortaLivre();
+        QProcess programa;
+        programa.setChildProcessModifier([] {
+            const rlimit limite{kLimite, kLimite};
+            setrlimit(RLIMIT_NOFILE, &limite);
+        });
+        programa.start(QStringLiteral(SERVIDOR_CENTRAL), {QStringLiteral("--porta"), QString::number(porta),
+                                                          QStringLiteral("--banco"), pasta.filePath(QStringLiteral("c.fdb"))});
+        QVERIFY(programa.waitForStarted());
+        QByteArray registro;
+        QTRY_VERIFY_WITH_TIMEOUT((registro += programa.readAllStandardError()).contains("servidor ouvindo"), 30000);
+
+        TerminalTeste antigo(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
+        antigo.conecta(porta);
+        QVERIFY(antigo.esperaConectado());
+
+        std::vector<std::unique_ptr<QTcpSocket>> enxurrada;
+        for (int i = 0; i < 1200; ++i) {
+            enxurrada.push_back(std::make_unique<QTcpSocket>());
+            enxurrada.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 3)), 0);
+            enxurrada.back()->connectToHost(QHostAddress::LocalHost, porta);
+        }
+        // Those beyond the server's limit are closed at once; the others stay until the logon limit.
+        const auto fechadas = [&] {
+            return std::count_if(enxurrada.begin(), enxurrada.end(),
+                                 [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fechadas() >= 100, 20000);
+        QCOMPARE(programa.state(), QProcess::Running);
+        QVERIFY(DescritoresDe(programa.processId()) <= int(kLimite));
+        antigo.enviaComando(u"CONSTERMRM", u"5874/96574");
+        QVERIFY(antigo.esperaResposta().value_or(QByteArray()).startsWith("SC"));
+
+        // Once they leave (the server may see the new one before all of them are gone) a new
+        // terminal logs on.
+        enxurrada.clear();
+        bool logou = false;
+        for (int tentativa = 0; tentativa < 10 && !logou; ++tentativa) {
+            TerminalTeste novo(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
+            novo.conecta(porta);
+            logou = novo.esperaConectado(2000);
+        }
+        QVERIFY(logou);
+        registro += programa.readAllStandardError();
+        QVERIFY(registro.contains("conexão recusada: limite de"));
+        ::kill(pid_t(programa.processId()), SIGTERM);
+        QVERIFY(programa.waitForFinished(10000));
+        QCOMPARE(programa.exitCode(), 0);
     }
 
     void bancoInacessivelImpedeAPartida()

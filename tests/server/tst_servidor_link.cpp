@@ -1,56 +1,16 @@
 // The central server driven by the real server link: a TT with a recording window logs on to an
 // in-process server with a temporary database and makes the wizard's requests through it.
 
-#include "JanelaGravadora.h"
-#include "Log.h"
+#include "LinkDeTeste.h"
 #include "ServidorDeTeste.h"
-#include "Textos.h"
-#include "Transmissao.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString kConectado = QStringLiteral("CONECTADO");
 const QString kErroProcessamento = QStringLiteral("Houve um erro no processamento");
-
-// A server link with its program folder and log file in a temporary folder.
-class LinkDeTeste
-{
-public:
-    LinkDeTeste(quint16 porta, const QString &numero, const QString &chave)
-        : tt(janela, {numero, chave, pasta.path()})
-        , m_porta(porta)
-    {
-        DefineArquivoLog(pasta.filePath(QStringLiteral("logs.log")));
-    }
-    ~LinkDeTeste() { DefineArquivoLog(QString()); }
-
-    QString conecta()
-    {
-        ParametrosConexao p;
-        p.Cn_IP = QStringLiteral("127.0.0.1");
-        p.Cn_F_PORTA = QString::number(m_porta);
-        p.Cn_TERMINAL = tt.sessao.NumeroTerminal;
-        p.Cn_CHAVE = tt.sessao.ChaveTerminal;
-        return tt.Conectar(p);
-    }
-    // A request as the wizard makes it: one attempt, the usual reply time.
-    QString pede(const QString &pedido) { return tt.Transmite(1, pedido, 90000); }
-
-    QTemporaryDir pasta;
-    JanelaGravadora janela;
-    TT tt;
-
-private:
-    quint16 m_porta;
-};
-
-QString PedidoCodigo(QStringView codigo) { return QStringLiteral("CONSTERMRM") + Preenche(codigo, u" ", false, 10); }
-QString PedidoConfirmacao(QStringView terminal) { return QStringLiteral("CONFTERMRM") + Preenche(terminal, u" ", false, 10); }
-QString PedidoPrograma(QStringView produto) { return QStringLiteral("ARQUIVO") + Preenche(produto, u" ", false, 20); }
 
 Aviso ErroDoServidor(const QString &texto) { return {texto, QStringLiteral("Orbita"), IconeAviso::Erro}; }
 

@@ -77,6 +77,8 @@ private slots:
     void decifraQuadroChaveErrada_data();
     void decifraQuadroChaveErrada();
     void decifraQuadroPreservaOriginal();
+    void decifradorEmPedacos_data();
+    void decifradorEmPedacos();
 
     void cifraLongaDeixaEventosRodarem();
 };
@@ -465,4 +467,43 @@ void TesteCifra::cifraLongaDeixaEventosRodarem()
 }
 
 QTEST_GUILESS_MAIN(TesteCifra)
+void TesteCifra::decifradorEmPedacos_data()
+{
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<QString>("chave");
+    QTest::addColumn<int>("pedaco");
+    QTest::newRow("vazio") << QByteArray() << "KTRWMZ" << 1;
+    QTest::newRow("um caractere") << QByteArray("A") << "K" << 1;
+    QTest::newRow("comando, byte a byte") << QByteArray("TC       4890CONSTERMRM5874/96574 G_V_P") << "AB12CD34" << 1;
+    QTest::newRow("sem chave, pedaços ímpares") << QByteArray("SELECT 1 FROM RDB$DATABASE G_V_P") << "" << 7;
+    QByteArray longo;
+    for (int i = 0; i < 3000; ++i)
+        longo += char(i * 7 % 256);
+    QTest::newRow("longo, todos os bytes") << longo << "QWERTYU" << 513;
+}
+
+void TesteCifra::decifradorEmPedacos()
+{
+    QFETCH(QByteArray, texto);
+    QFETCH(QString, chave);
+    QFETCH(int, pedaco);
+    const QByteArray quadro = CifraQuadro(chave, texto);
+    DecifradorQuadro decifrador(chave);
+    for (qsizetype i = 0; i < quadro.size(); i += pedaco) {
+        decifrador.acrescenta(QByteArrayView(quadro).sliced(i, qMin<qsizetype>(pedaco, quadro.size() - i)));
+        // Every complete prefix deciphers as the whole-frame routine deciphers it.
+        const qsizetype fim = qMin<qsizetype>(i + pedaco, quadro.size());
+        if (fim % 2 == 0)
+            QCOMPARE(decifrador.texto(), DecifraQuadro(chave, quadro.first(fim)));
+    }
+    QVERIFY(decifrador.valido());
+    QCOMPARE(decifrador.texto(), DecifraQuadro(chave, quadro));
+    QCOMPARE(decifrador.bytes(), quadro.size());
+
+    // A byte that is no hexadecimal digit under the key spoils the frame for good.
+    DecifradorQuadro estragado(chave);
+    estragado.acrescenta(quadro.first(8) + QByteArray(4, '\0'));
+    QVERIFY(!estragado.valido());
+}
+
 #include "tst_cifra.moc"

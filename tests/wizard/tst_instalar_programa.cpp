@@ -202,7 +202,9 @@ private slots:
             db.setDatabaseName(banco());
             db.setUserName(QStringLiteral("SYSDBA"));
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-            QSqlQuery consulta(QStringLiteral("SELECT CONTROLE FROM TERMINAL WHERE INSTALADO = 'T' AND CODIGO_INSTALACAO IS NOT NULL"), db);
+            QSqlQuery consulta(QStringLiteral("SELECT T.CONTROLE FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE "
+                                              "WHERE T.INSTALADO = 'T' AND S.CODIGO_INSTALACAO IS NOT NULL"),
+                               db);
             while (consulta.next())
                 instalados << consulta.value(0).toString();
         }
