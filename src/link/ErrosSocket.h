@@ -5,3 +5,7 @@
 #include <QAbstractSocket>
 
 int CodigoErroSocket(QAbstractSocket::SocketError erro);
+
+// Whether the system's last socket error (errno, or WSAGetLastError on Windows), read while the
+// socket reports an error, is a reset of the connection by the peer.
+bool UltimoErroFoiReinicio();

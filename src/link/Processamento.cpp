@@ -101,7 +101,7 @@ void TT::zeraRecepcao()
 
 void TT::boasVindas()
 {
-    const QString nome = sessao.NomeTerminal.trimmed();
+    const QString nome = Apara(sessao.NomeTerminal);
     m_janela.defineStatus(3, QStringLiteral("Bem vindo a rede!") + nome);
     m_janela.defineStatus(2, nome);
     m_janela.defineStatus(4, QStringLiteral("ON-Line"));
@@ -167,7 +167,7 @@ void TT::trataAvisoServidor(const QByteArray &texto)
     m_janela.defineStatus(3, QStringLiteral("Mensagem..."));
     zeraRecepcao();
     const QString mensagem = textoDe(Trecho(texto, 8, texto.size() - 5));
-    const QString aparado = mensagem.trimmed();
+    const QString aparado = Apara(mensagem);
     if (!aparado.isEmpty() && aparado != u"G_V_P")
         m_janela.mostraAviso({mensagem, QStringLiteral("Orbita"), IconeAviso::Informacao});
     sessao.EstadoResposta = TrocaEncerrada;
@@ -179,7 +179,7 @@ void TT::trataInformacaoVersao(const QByteArray &texto)
 {
     sessao.Transmitindo = false; // the completion's own requests must pass the busy check
     Rastreia(QStringLiteral("processar:8"));
-    const QString versaoServidor = textoDe(Trecho(texto, 4, 12)).trimmed();
+    const QString versaoServidor = Apara(textoDe(Trecho(texto, 4, 12)));
     if (TextoParaNumero(u".", versaoServidor) > TextoParaNumero(u".", kVersaoPrograma) || sessao.AtualizacaoPedida) {
         pedeAtualizacao();
         return;

@@ -13,11 +13,9 @@
 #include <QScopeGuard>
 
 #include <exception>
+#include <utility>
 
 namespace {
-
-// Blank: empty once leading and trailing blanks and control characters are removed.
-bool branco(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 // A port or number field needs a non-zero digit.
 bool semDigitoNaoZero(const QString &texto) { return SoDigitos(false, texto, false) == u"0"; }
@@ -25,15 +23,15 @@ bool semDigitoNaoZero(const QString &texto) { return SoDigitos(false, texto, fal
 // The first missing argument's result text, or an empty text when all are there.
 QString faltaParametro(const ParametrosConexao &p)
 {
-    if (branco(p.Cn_IP))
+    if (EmBranco(p.Cn_IP))
         return QStringLiteral("HOST NÃO DEFINIDO");
     if (semDigitoNaoZero(p.Cn_F_PORTA))
         return QStringLiteral("PORTA NÃO DEFINIDA");
-    if (branco(p.Cn_TERMINAL))
+    if (EmBranco(p.Cn_TERMINAL))
         return QStringLiteral("TERMINAL NÃO DEFINIDO");
-    if (branco(p.Cn_CHAVE))
+    if (EmBranco(p.Cn_CHAVE))
         return QStringLiteral("CHAVE NÃO DEFINIDA");
-    if (!branco(p.Cn_IP_PROXY) && semDigitoNaoZero(p.Cn_PORTA_PROXY))
+    if (!EmBranco(p.Cn_IP_PROXY) && semDigitoNaoZero(p.Cn_PORTA_PROXY))
         return QStringLiteral("PORTA DO PROXY NÃO DEFINIDA");
     return {};
 }
@@ -75,6 +73,13 @@ TT::TT(JanelaLink &janela, InicioLink inicio, QObject *parent)
     // Queued too: the error handler may reconnect (fail-over), which the socket only allows once
     // its own error handling has returned to the event loop.
     connect(&SClienteVelho, &QTcpSocket::errorOccurred, this, &TT::SClienteVelhoError, Qt::QueuedConnection);
+    // Noted at once, before the socket's own close handling: an error the handler above will take.
+    // Qt reports a connection reset by the server as a remote close; the system's own error, read
+    // while the socket reports it, tells a reset (an error) from an orderly close (the disconnect
+    // event's).
+    connect(&SClienteVelho, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError erro) {
+        m_erroPendente = erro != QAbstractSocket::RemoteHostClosedError || UltimoErroFoiReinicio();
+    });
 
     TArquivo.defineCampos({{QStringLiteral("Arquivo"), TipoCampo::Blob, 0, 0}});
     TArquivo.abre();
@@ -108,7 +113,9 @@ void TT::esperaEnquanto(const std::function<bool()> &condicao, const QString &ra
 
 bool TT::socketAberto() const
 {
-    return SClienteVelho.state() != QAbstractSocket::UnconnectedState;
+    // A socket whose error is still to be handled counts as open, so that waits end only once the
+    // error handler has run.
+    return SClienteVelho.state() != QAbstractSocket::UnconnectedState || m_erroPendente;
 }
 
 void TT::fechaSocket()
@@ -168,7 +175,7 @@ QString TT::Conectar(ParametrosConexao parametros)
 
             QString host;
             quint16 portaSocket = 0;
-            if (!branco(parametros.Cn_IP_PROXY)) {
+            if (!EmBranco(parametros.Cn_IP_PROXY)) {
                 host = parametros.Cn_IP_PROXY;
                 portaSocket = porta(parametros.Cn_PORTA_PROXY);
                 s.HostDestino = parametros.Cn_IP;
@@ -239,8 +246,9 @@ void TT::SClienteVelhoConnect()
 
 void TT::SClienteVelhoError(QAbstractSocket::SocketError erro)
 {
-    // An orderly close by the server is the disconnect event's business.
-    if (erro == QAbstractSocket::RemoteHostClosedError)
+    // An orderly close by the server is the disconnect event's business; a reset (10054) is an
+    // error like any other.
+    if (!std::exchange(m_erroPendente, false))
         return;
     // Data that arrived before the error is handled first, in order.
     if (SClienteVelho.bytesAvailable() > 0)
@@ -285,6 +293,8 @@ void TT::SClienteVelhoError(QAbstractSocket::SocketError erro)
 
 void TT::SClienteVelhoDisconnect()
 {
+    if (m_erroPendente)
+        return; // the socket failed: the error handler follows
     // Data that arrived before the close is handled first, in order.
     if (SClienteVelho.bytesAvailable() > 0)
         SClienteVelhoRead();
@@ -372,6 +382,8 @@ QString TT::Transmite(int Tentativa, const QString &MensagemL, int Tempo)
                 resultado = Conectar(p);
             }
             if (tentativa > Tentativa || !s.SessaoAutenticada) {
+                // Given up: no request is out, so no reply is awaited.
+                TMResposta.stop();
                 s.Transmitindo = false;
                 return resultado;
             }

@@ -137,5 +137,6 @@ private:
     QString m_pastaPrograma;
     QByteArray m_bufferRecepcao;
     int m_profundidadeConectar = 0;
+    bool m_erroPendente = false; // the socket failed and the error handler has yet to run
     int m_progressoMaximo = 0;
 };

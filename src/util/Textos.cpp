@@ -48,6 +48,18 @@ long double DigitosParaNumero(QStringView texto)
     return valor;
 }
 
+QString Apara(QStringView texto)
+{
+    const auto ehBrancoOuControle = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && ehBrancoOuControle(texto.at(inicio)))
+        ++inicio;
+    while (fim > inicio && ehBrancoOuControle(texto.at(fim - 1)))
+        --fim;
+    return texto.sliced(inicio, fim - inicio).toString();
+}
+
 qint64 TextoParaInteiro(QStringView texto)
 {
     const QString digitos = SoDigitos(false, texto, false);

@@ -12,6 +12,11 @@
 // then cut to its first `largura` characters.
 QString Preenche(QStringView texto, QStringView enchimento, bool aDireita, int largura);
 
+// The text without its leading and trailing blanks and control characters (every character up to
+// U+0020); "blank" is a text that nothing is left of.
+QString Apara(QStringView texto);
+inline bool EmBranco(QStringView texto) { return Apara(texto).isEmpty(); }
+
 // The digits of the text; leading zeros are kept only with `manterZeros`. An empty result
 // becomes "0" unless `permiteVazio`.
 QString SoDigitos(bool manterZeros, QStringView texto, bool permiteVazio);

@@ -50,6 +50,7 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("resultado");
         QTest::newRow("host branco") << "Cn_IP" << " \t" << "HOST NÃO DEFINIDO";
+        QTest::newRow("host de controle") << "Cn_IP" << "\x01" << "HOST NÃO DEFINIDO";
         QTest::newRow("porta zero") << "Cn_F_PORTA" << "0" << "PORTA NÃO DEFINIDA";
         QTest::newRow("porta sem digitos") << "Cn_F_PORTA" << "abc" << "PORTA NÃO DEFINIDA";
         QTest::newRow("terminal branco") << "Cn_TERMINAL" << " " << "TERMINAL NÃO DEFINIDO";
@@ -357,6 +358,58 @@ private slots:
         QCOMPARE(l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 90000), QStringLiteral("HOST NÃO DEFINIDO"));
         QCOMPARE(l.janela.status[4], QStringLiteral("OFF-Line"));
         QVERIFY(!l.tt.sessao.Transmitindo);
+    }
+
+    // A reset by the server is a socket error (10054): logged, beeped and shown, or failed over to
+    // the next address; only an orderly close is the disconnect event's.
+    void reinicioNoMeioDoPedido_data()
+    {
+        QTest::addColumn<bool>("comOutroEndereco");
+        QTest::newRow("sem outro endereço: o erro é mostrado") << false;
+        QTest::newRow("com outro endereço: passa a ele") << true;
+    }
+    void reinicioNoMeioDoPedido()
+    {
+        QFETCH(bool, comOutroEndereco);
+        Ligacao l;
+        if (comOutroEndereco)
+            l.tt.TIp.acrescenta({1, QStringLiteral("127.0.0.1")});
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.tt.sessao.PortaDestino = QString::number(l.par.porta()); // the request reconnects on this port
+        bool reiniciou = false;
+        l.par.aoReceber = [&reiniciou](ParScriptado &par, const QByteArray &m) {
+            if (!m.startsWith(tc("CONSTERMRM")) || reiniciou)
+                return false;
+            reiniciou = true;
+            par.reiniciaConexao();
+            return true;
+        };
+        l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 90000);
+
+        QVERIFY(l.linhasDoLog().contains(QStringLiteral("erro de rede:10054")));
+        QCOMPARE(l.janela.carregaConfiguracaoChamadas, 1);
+        if (comOutroEndereco) {
+            QVERIFY(l.janela.avisos.isEmpty());
+            QVERIFY(l.linhasDoLog().contains(QStringLiteral("TIP.EOF 127.0.0.1")));
+            QTRY_COMPARE(l.par.conexoes, 2); // connected again, to the next address
+        } else {
+            QCOMPARE(l.janela.avisos, (QList<Aviso>{{"Houve um erro na conexão", "Orbita Erro nº 10054", IconeAviso::Erro}}));
+            QCOMPARE(l.janela.status[3], QStringLiteral("Erro na conexão"));
+        }
+        QVERIFY(!l.tt.sessao.Transmitindo);
+    }
+
+    // A request given up because the logon failed awaits no reply: no "no answer" box follows.
+    void desistenciaNaoDeixaORelogioDaResposta()
+    {
+        Ligacao l;
+        l.tt.sessao.HostDestino = QStringLiteral("127.0.0.1");
+        l.tt.sessao.PortaDestino = portaFechada();
+        QCOMPARE(l.tt.Transmite(1, QString::fromLatin1(kPedidoCodigo), 200), QStringLiteral("ERRO NA CONEXÃO:10061"));
+        QVERIFY(!l.tt.TMResposta.isActive());
+        QTest::qWait(400);
+        for (const Aviso &aviso : std::as_const(l.janela.avisos))
+            QVERIFY2(aviso.texto != u"O Servidor não respondeu", qPrintable(aviso.texto));
     }
 
     void pedidoOcupadoERecusado()

@@ -4,6 +4,8 @@
 #include "PaginaCodigo.h"
 #include "Textos.h"
 
+#include <sys/socket.h>
+
 namespace {
 constexpr QByteArrayView kMagia = "ZUZU0010slimt";
 constexpr qsizetype kTamanhoLogon = 71;
@@ -90,6 +92,15 @@ void ParScriptado::fechaConexao()
         m_conexao->abort();
         m_conexao->deleteLater();
     }
+}
+
+void ParScriptado::reiniciaConexao()
+{
+    if (m_conexao) {
+        const linger semEspera{1, 0}; // closing then sends a reset
+        ::setsockopt(int(m_conexao->socketDescriptor()), SOL_SOCKET, SO_LINGER, &semEspera, sizeof semEspera);
+    }
+    fechaConexao();
 }
 
 void ParScriptado::aceita()

@@ -61,6 +61,8 @@ public:
     void respondeVarios(const QList<QByteArray> &textos);
     void enviaBruto(const QByteArray &bytes);
     void fechaConexao();
+    // Ends the connection with a reset (no orderly close), as a crashed or hostile server would.
+    void reiniciaConexao();
     void paraDeOuvir() { m_servidor.close(); }
 
 signals:

@@ -22,6 +22,10 @@ private slots:
     void textoParaInteiro();
     void textoParaNumero_data();
     void textoParaNumero();
+    void apara_data();
+    void apara();
+    void textoParaLogico_data();
+    void textoParaLogico();
     void textoParaNumeroComparaVersoes();
     void aguardaRodaAoMenosUmaVez_data();
     void aguardaRodaAoMenosUmaVez();
@@ -165,6 +169,50 @@ void TesteTextos::textoParaNumero()
     QFETCH(QString, texto);
     QFETCH(double, esperado);
     QCOMPARE(TextoParaNumero(separador, texto), esperado);
+}
+
+// Blanks and control characters (up to U+0020) go from both ends; inner ones stay.
+void TesteTextos::apara_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("aparado");
+    QTest::newRow("vazio") << "" << "";
+    QTest::newRow("brancos") << " \t\r\n" << "";
+    QTest::newRow("controle") << QStringLiteral("\x01") << "";
+    QTest::newRow("nas pontas") << QStringLiteral("\x02 abc \x1f") << "abc";
+    QTest::newRow("dentro fica") << "a \x01 b" << "a \x01 b";
+    QTest::newRow("espaço rígido fica") << QStringLiteral("\u00a0x") << QStringLiteral("\u00a0x");
+}
+
+void TesteTextos::apara()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, aparado);
+    QCOMPARE(Apara(texto), aparado);
+    QCOMPARE(EmBranco(texto), aparado.isEmpty());
+}
+
+void TesteTextos::textoParaLogico_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("valor"); // -1: not a truth value
+    QTest::newRow("True") << "True" << 1;
+    QTest::newRow("false") << "false" << 0;
+    QTest::newRow("TRUE com brancos") << " TRUE " << 1;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("número") << "-3" << 1;
+    QTest::newRow("decimal com vírgula") << "0,5" << 1;
+    QTest::newRow("ponto não é decimal") << "0.5" << -1;
+    QTest::newRow("sim") << "sim" << -1;
+    QTest::newRow("vazio") << "" << -1;
+}
+
+void TesteTextos::textoParaLogico()
+{
+    QFETCH(QString, texto);
+    QFETCH(int, valor);
+    const std::optional<bool> resultado = TextoParaLogico(texto);
+    QCOMPARE(resultado ? int(*resultado) : -1, valor);
 }
 
 void TesteTextos::textoParaNumeroComparaVersoes()

@@ -1,0 +1,8 @@
+#include "ErrosSocket.h"
+
+#include <cerrno>
+
+bool UltimoErroFoiReinicio()
+{
+    return errno == ECONNRESET || errno == EPIPE;
+}
