@@ -24,10 +24,9 @@ constexpr qint64 kDemoraParaRebaixarMs = 200;
 qint64 Agora() { return QDeadlineTimer::current().deadline(); }
 } // namespace
 
-Executores::Executores(const Banco &banco, Acesso acesso, int quantidade, QString nome)
+Executores::Executores(const Banco &banco, Acesso acesso, int quantidade)
     : m_banco(banco)
     , m_acesso(acesso)
-    , m_nome(std::move(nome))
 {
     for (int i = 0; i < qMax(1, quantidade); ++i)
         m_executores.push_back(std::make_unique<Executor>());
@@ -52,7 +51,7 @@ std::optional<QString> Executores::inicia()
 
 void Executores::roda(Executor &executor)
 {
-    ConexaoBanco conexao(m_banco, m_acesso, QStringLiteral("%1-%2").arg(m_nome).arg(quintptr(&executor), 0, 16));
+    ConexaoBanco conexao(m_banco, m_acesso);
     {
         const std::lock_guard trava(m_trava);
         executor.conexao = &conexao;

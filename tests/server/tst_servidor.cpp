@@ -7,8 +7,6 @@
 #include "TerminalTeste.h"
 #include "Textos.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -292,21 +290,15 @@ private slots:
     {
         // The barrier beneath the text checks: client SQL runs as a user without write rights.
         const Banco banco(ConfiguracaoBanco{m_servidor->arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}});
-        bool leu = false;
-        bool alterou = true;
-        QString erro;
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            ConexaoBanco conexao(banco, Acesso::SomenteLeitura, QStringLiteral("teste-consulta"));
-            QSqlQuery consulta(conexao.db());
-            leu = consulta.exec(QStringLiteral("SELECT COUNT(*) FROM VENDA")) && consulta.next();
-            alterou = consulta.exec(QStringLiteral("UPDATE VENDA SET VALOR = 0"));
-            erro = consulta.lastError().databaseText();
-        }));
-        thread->start();
-        QVERIFY(thread->wait(30000));
-        QVERIFY(leu);
-        QVERIFY(!alterou);
-        QVERIFY2(erro.contains(u"no permission"), qPrintable(erro));
+        ConexaoBanco conexao(banco, Acesso::SomenteLeitura);
+        Firebird::Status status;
+        Firebird::Instrucao *contagem = conexao.executa(QStringLiteral("SELECT COUNT(*) FROM VENDA"), {}, &status);
+        QVERIFY2(contagem && contagem->proxima(&status), qPrintable(status.texto()));
+        QVERIFY(contagem->valor(0, &status).toInt() > 0);
+        contagem->fechaCursor();
+        // Even in a write transaction of its own.
+        QVERIFY(!conexao.anexo().executa(QStringLiteral("UPDATE VENDA SET VALOR = 0"), &status));
+        QVERIFY2(status.texto().contains(u"no permission"), qPrintable(status.texto()));
     }
 
     void programaDoProduto_data()
