@@ -65,7 +65,7 @@ void Executores::roda(Executor &executor)
         Tarefa tarefa;
         {
             std::unique_lock trava(m_trava);
-            m_mudou.wait(trava, [this] { return m_parar || !m_fila.empty(); });
+            m_temTarefa.wait(trava, [this] { return m_parar || !m_fila.empty(); });
             if (m_parar)
                 break;
             tarefa = std::move(m_fila.front());
@@ -117,7 +117,7 @@ void Executores::enfileira(Tarefa tarefa)
             return;
         m_fila.push_back(std::move(tarefa));
     }
-    m_mudou.notify_all();
+    m_temTarefa.notify_one();
 }
 
 void Executores::cancela(quint64 id)
@@ -154,6 +154,7 @@ void Executores::para()
         }
     }
     m_mudou.notify_all();
+    m_temTarefa.notify_all();
     descartadas.clear();
     for (const std::unique_ptr<Executor> &executor : m_executores) {
         if (executor->thread)

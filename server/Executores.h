@@ -46,7 +46,8 @@ private:
     const Banco &m_banco;
     Acesso m_acesso;
     std::mutex m_trava;
-    std::condition_variable m_mudou;
+    std::condition_variable m_mudou;      // started, stopping
+    std::condition_variable m_temTarefa;  // a task waits: wakes one executor
     std::deque<Tarefa> m_fila;
     std::vector<std::unique_ptr<Executor>> m_executores;
     std::unique_ptr<QThread> m_vigia;
