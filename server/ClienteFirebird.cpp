@@ -39,6 +39,18 @@ XSQLDA *NovaDescricao(int variaveis)
     return descricao;
 }
 
+// A descriptor too small for what the library described is made large enough and described again.
+template <typename Descreve>
+bool CabeTudo(XSQLDA *&descricao, Descreve descreve)
+{
+    if (descricao->sqld <= descricao->sqln)
+        return true;
+    const short quantas = descricao->sqld;
+    std::free(descricao);
+    descricao = NovaDescricao(quantas);
+    return descreve(descricao);
+}
+
 void Acrescenta(QByteArray *parametros, char item, const QByteArray &valor)
 {
     parametros->append(item);
@@ -57,6 +69,15 @@ QByteArray ParametrosAnexo(const Credenciais &credenciais)
 }
 
 QString EntreAspas(QString texto) { return u'\'' + texto.replace(QStringLiteral("'"), QStringLiteral("''")) + u'\''; }
+
+// A value of the column's buffer (which need not be aligned for it).
+template <typename T>
+T Le(const char *dados)
+{
+    T valor{};
+    std::memcpy(&valor, dados, sizeof valor);
+    return valor;
+}
 
 double ComEscala(qint64 valor, short escala) { return double(valor) / std::pow(10.0, -escala); }
 
@@ -264,23 +285,13 @@ bool Instrucao::prepara(Transacao &transacao, const QString &sql, Status *status
     const QByteArray texto = sql.toUtf8();
     if (isc_dsql_prepare(Vetor(status), transacao.handle(), &m_handle, 0, texto.constData(), kDialeto, dados.saida))
         return false;
-    if (dados.saida->sqld > dados.saida->sqln) {
-        const short quantas = dados.saida->sqld;
-        std::free(dados.saida);
-        dados.saida = NovaDescricao(quantas);
-        if (isc_dsql_describe(Vetor(status), &m_handle, 1, dados.saida))
-            return false;
-    }
+    const auto colunas = [&](XSQLDA *descricao) { return !isc_dsql_describe(Vetor(status), &m_handle, 1, descricao); };
+    const auto parametros = [&](XSQLDA *descricao) {
+        return !isc_dsql_describe_bind(Vetor(status), &m_handle, 1, descricao);
+    };
     dados.entrada = NovaDescricao(4);
-    if (isc_dsql_describe_bind(Vetor(status), &m_handle, 1, dados.entrada))
+    if (!CabeTudo(dados.saida, colunas) || !parametros(dados.entrada) || !CabeTudo(dados.entrada, parametros))
         return false;
-    if (dados.entrada->sqld > dados.entrada->sqln) {
-        const short quantos = dados.entrada->sqld;
-        std::free(dados.entrada);
-        dados.entrada = NovaDescricao(quantos);
-        if (isc_dsql_describe_bind(Vetor(status), &m_handle, 1, dados.entrada))
-            return false;
-    }
     dados.valoresEntrada.resize(size_t(dados.entrada->sqld));
 
     const char itens[] = {isc_info_sql_stmt_type};
@@ -404,52 +415,27 @@ QVariant Instrucao::valor(int indice, Status *status) const
     switch (variavel.sqltype & ~1) {
     case SQL_TEXT:
         return QString::fromUtf8(dados, variavel.sqllen);
-    case SQL_VARYING: {
-        short tamanho = 0;
-        std::memcpy(&tamanho, dados, sizeof tamanho);
-        return QString::fromUtf8(dados + sizeof tamanho, tamanho);
-    }
-    case SQL_SHORT: {
-        short valor = 0;
-        std::memcpy(&valor, dados, sizeof valor);
-        return inteiro(valor);
-    }
-    case SQL_LONG: {
-        ISC_LONG valor = 0;
-        std::memcpy(&valor, dados, sizeof valor);
-        return inteiro(valor);
-    }
-    case SQL_INT64: {
-        ISC_INT64 valor = 0;
-        std::memcpy(&valor, dados, sizeof valor);
-        return inteiro(valor);
-    }
-    case SQL_FLOAT: {
-        float valor = 0;
-        std::memcpy(&valor, dados, sizeof valor);
-        return double(valor);
-    }
+    case SQL_VARYING:
+        return QString::fromUtf8(dados + sizeof(short), Le<short>(dados));
+    case SQL_SHORT:
+        return inteiro(Le<short>(dados));
+    case SQL_LONG:
+        return inteiro(Le<ISC_LONG>(dados));
+    case SQL_INT64:
+        return inteiro(Le<ISC_INT64>(dados));
+    case SQL_FLOAT:
+        return double(Le<float>(dados));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double valor = 0;
-        std::memcpy(&valor, dados, sizeof valor);
-        return valor;
-    }
+    case SQL_D_FLOAT:
+        return Le<double>(dados);
     case SQL_BOOLEAN:
         return *dados != 0;
-    case SQL_TYPE_DATE: {
-        ISC_DATE dia = 0;
-        std::memcpy(&dia, dados, sizeof dia);
-        return QDate::fromJulianDay(dia + kDiaZeroJuliano);
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME hora = 0;
-        std::memcpy(&hora, dados, sizeof hora);
-        return QTime::fromMSecsSinceStartOfDay(int(hora / 10));
-    }
+    case SQL_TYPE_DATE:
+        return QDate::fromJulianDay(Le<ISC_DATE>(dados) + kDiaZeroJuliano);
+    case SQL_TYPE_TIME:
+        return QTime::fromMSecsSinceStartOfDay(int(Le<ISC_TIME>(dados) / 10));
     case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP momento{};
-        std::memcpy(&momento, dados, sizeof momento);
+        const auto momento = Le<ISC_TIMESTAMP>(dados);
         return QDateTime(QDate::fromJulianDay(momento.timestamp_date + kDiaZeroJuliano),
                          QTime::fromMSecsSinceStartOfDay(int(momento.timestamp_time / 10)));
     }
