@@ -26,11 +26,6 @@ constexpr qint64 kDiaZeroJuliano = 2400001;
 
 ISC_STATUS *Vetor(Status *status) { return reinterpret_cast<ISC_STATUS *>(status->vetor()); }
 
-// Errors of an attachment that no longer reaches its database.
-constexpr long kConexaoPerdida[] = {isc_network_error, isc_net_read_err,   isc_net_write_err, isc_lost_db_connection,
-                                    isc_shutdown,      isc_att_shutdown,   isc_conn_lost,     isc_bad_db_handle,
-                                    isc_io_error,      isc_unavailable,    isc_net_connect_err};
-
 XSQLDA *NovaDescricao(int variaveis)
 {
     auto *descricao = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(qMax(1, variaveis))));
@@ -123,11 +118,6 @@ bool Status::contem(long codigo) const
             ++i; // length, then pointer
     }
     return false;
-}
-
-bool Status::perdeuConexao() const
-{
-    return std::any_of(std::begin(kConexaoPerdida), std::end(kConexaoPerdida), [this](long codigo) { return contem(codigo); });
 }
 
 Anexo::~Anexo() { fecha(); }

@@ -29,8 +29,6 @@ public:
     QString texto() const;
     // Whether the vector carries that error code anywhere (the first one or a detail).
     bool contem(long codigo) const;
-    // Whether the error says that the attachment is gone (server down, connection lost).
-    bool perdeuConexao() const;
     intptr_t *vetor() { return m_vetor; }
 
 private:
@@ -57,7 +55,6 @@ public:
     // Creates the database (page size 8192, UTF8) and stays attached to it.
     bool cria(const Credenciais &credenciais, Status *status);
     void fecha();
-    bool aberto() const { return m_handle != 0; }
     // Asks the database something small: false, with *status, when it cannot answer.
     bool responde(Status *status);
 
@@ -92,7 +89,6 @@ public:
     bool inicia(Anexo &anexo, Tipo tipo, Status *status);
     bool confirma(Status *status);
     void desfaz();
-    bool ativa() const { return m_handle != 0; }
     Handle *handle() { return &m_handle; }
     Anexo *anexo() const { return m_anexo; }
 

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using Protocolo::Erro;
 using Protocolo::RespostaErro;
 
