@@ -86,16 +86,17 @@ Passo Atendente::mensagem(const EstadoAtendimento &estado, const QByteArray &tex
     const QString numero = QString::number(estado.terminal.numero);
     EstadoAtendimento novo = estado;
     Passo passo;
+    QByteArray resposta;
     switch (estado.fase) {
     case EstadoAtendimento::Fase::Terminal:
         if (!texto.startsWith("TT") || Protocolo::TerminalDaMensagem(texto) != numero)
             return Encerra(estado, QStringLiteral("logon recusado: resposta de terminal inválida"));
         if (estado.terminal.verificaVersao) {
             novo.fase = EstadoAtendimento::Fase::Versao;
-            passo.resposta = Protocolo::RespostaUsuarioAceito(estado.terminal.nome);
+            resposta = Protocolo::RespostaUsuarioAceito(estado.terminal.nome);
         } else {
             novo.fase = EstadoAtendimento::Fase::Conectada;
-            passo.resposta = Protocolo::RespostaLogonAceito();
+            resposta = Protocolo::RespostaLogonAceito();
             passo.evento = QStringLiteral("terminal %1 conectado").arg(numero);
         }
         break;
@@ -103,17 +104,17 @@ Passo Atendente::mensagem(const EstadoAtendimento &estado, const QByteArray &tex
         if (!texto.startsWith("TV"))
             return Encerra(estado, QStringLiteral("logon recusado: esperava a consulta de versão"));
         novo.fase = EstadoAtendimento::Fase::Conectada;
-        passo.resposta = Protocolo::RespostaVersao(m_configuracao.versao);
+        resposta = Protocolo::RespostaVersao(m_configuracao.versao);
         passo.evento = QStringLiteral("terminal %1 conectado (versão %2)").arg(numero, m_configuracao.versao);
         break;
     case EstadoAtendimento::Fase::Conectada:
-        passo.resposta = respondeConectada(estado, texto, conexao, &passo.evento);
+        resposta = respondeConectada(estado, texto, conexao, &passo.evento);
         break;
     case EstadoAtendimento::Fase::Logon:
         Q_UNREACHABLE();
     }
     passo.estado = novo;
-    passo.resposta = Protocolo::QuadroResposta(novo.chaveSessao, passo.resposta);
+    passo.resposta = Protocolo::QuadroResposta(novo.chaveSessao, resposta);
     return passo;
 }
 

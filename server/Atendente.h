@@ -24,7 +24,7 @@ struct EstadoAtendimento
 struct Passo
 {
     EstadoAtendimento estado;
-    QByteArray resposta;      // reply frame to send, possibly empty
+    QList<QByteArray> resposta; // reply frame to send, in pieces (none: nothing to send)
     bool encerra = false;     // close the session after sending the reply
     QString evento;           // what happened, for the log; empty for nothing worth a line
 };

@@ -1,64 +1,25 @@
 #include "Banco.h"
 
+#include "Registro.h"
 #include "ScriptSql.h"
 
-#include "Registro.h"
-
-#include <QAtomicInteger>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
-QAtomicInteger<quint64> g_proximaSerie = 1;
-
-// The client library's entry points used to create a database; the QIBASE driver cannot.
-using StatusFb = intptr_t;
-using HandleFb = unsigned int;
-using ExecutaImediato = StatusFb (*)(StatusFb *, HandleFb *, HandleFb *, unsigned short, const char *,
-                                     unsigned short, const void *);
-using Desanexa = StatusFb (*)(StatusFb *, HandleFb *);
-using Interpreta = StatusFb (*)(char *, unsigned int, const StatusFb **);
-using CancelaOperacao = StatusFb (*)(StatusFb *, HandleFb *, unsigned short);
-enum : unsigned short { kCancelaDesliga = 1, kCancelaLiga = 2, kCancelaLevanta = 3 };
-
-// The client library, loaded once for the entry points that the QIBASE driver does not offer.
-QLibrary &BibliotecaCliente()
-{
-    static QLibrary cliente(QStringLiteral("fbclient"), 2);
-    return cliente;
-}
-
-CancelaOperacao FuncaoCancela()
-{
-    static const auto funcao = reinterpret_cast<CancelaOperacao>(BibliotecaCliente().resolve("fb_cancel_operation"));
-    return funcao;
-}
-
-QString TextoDoStatus(Interpreta interpreta, const StatusFb *status)
-{
-    QStringList partes;
-    char linha[512];
-    const StatusFb *p = status;
-    while (interpreta && interpreta(linha, sizeof linha, &p))
-        partes << QString::fromLocal8Bit(linha);
-    return partes.isEmpty() ? QStringLiteral("erro desconhecido do Firebird") : partes.join(u' ');
-}
+const QString kUsuarioConsulta = QStringLiteral("RETAGUARDA");
+// Statements kept per connection; past it the kept ones are dropped (client texts vary).
+constexpr size_t kInstrucoesGuardadas = 64;
+constexpr qint64 kIntervaloReaberturaMs = 1000;
 
 QString EntreAspas(QString texto) { return u'\'' + texto.replace(QStringLiteral("'"), QStringLiteral("''")) + u'\''; }
-
-const QString kUsuarioConsulta = QStringLiteral("RETAGUARDA");
 
 } // namespace
 
 Banco::Banco(ConfiguracaoBanco configuracao)
     : m_configuracao(std::move(configuracao))
-    , m_serie(g_proximaSerie.fetchAndAddRelaxed(1))
 {
 }
 
@@ -69,16 +30,11 @@ bool Banco::ehArquivoLocal() const
     return doisPontos < 0 || doisPontos == 1;
 }
 
-QSqlDatabase Banco::abreConexao(const QString &nome, Acesso acesso) const
+Firebird::Credenciais Banco::credenciais(Acesso acesso) const
 {
-    const bool leitura = acesso == Acesso::SomenteLeitura;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
-    db.setDatabaseName(m_configuracao.banco);
-    db.setUserName(leitura ? kUsuarioConsulta : m_configuracao.usuario);
-    db.setPassword(leitura ? m_configuracao.senhaConsulta : m_configuracao.senha);
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    db.open();
-    return db;
+    if (acesso == Acesso::SomenteLeitura)
+        return {m_configuracao.banco, kUsuarioConsulta, m_configuracao.senhaConsulta};
+    return {m_configuracao.banco, m_configuracao.usuario, m_configuracao.senha};
 }
 
 void Banco::informaPerda(const QString &erro) const
@@ -95,12 +51,16 @@ void Banco::informaRetorno() const
 
 std::optional<QString> Banco::preparaSeFaltar() const
 {
+    const Firebird::Credenciais dono = credenciais(Acesso::Completo);
+    Firebird::Anexo anexo;
+    Firebird::Status status;
     if (ehArquivoLocal()) {
         if (QFileInfo::exists(m_configuracao.banco))
             return std::nullopt;
-        if (auto erro = criaBanco())
-            return erro;
-        if (auto erro = executaScripts()) {
+        if (!anexo.cria(dono, &status))
+            return QStringLiteral("não foi possível criar %1: %2").arg(m_configuracao.banco, status.texto());
+        if (auto erro = executaScripts(anexo)) {
+            anexo.fecha();
             QFile::remove(m_configuracao.banco); // the next start tries again from scratch
             return erro;
         }
@@ -108,70 +68,17 @@ std::optional<QString> Banco::preparaSeFaltar() const
     }
     // On a server: a database that opens is used as it is; one that does not is created, and
     // when that fails too the reason it did not open is the one that counts.
-    const QString nome = QStringLiteral("servidor-central-verificacao-%1").arg(m_serie);
-    QString erroAbertura;
-    {
-        QSqlDatabase db = abreConexao(nome, Acesso::Completo);
-        if (!db.isOpen())
-            erroAbertura = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-    if (!erroAbertura.isEmpty()) {
-        if (criaBanco())
+    if (!anexo.abre(dono, &status)) {
+        const QString erroAbertura = status.texto();
+        if (!anexo.cria(dono, &status))
             return QStringLiteral("não foi possível abrir %1: %2").arg(m_configuracao.banco, erroAbertura);
-        if (auto erro = executaScripts())
+        if (auto erro = executaScripts(anexo))
             return erro;
     }
-    return garanteUsuarioConsulta();
+    return garanteUsuarioConsulta(anexo);
 }
 
-std::optional<QString> Banco::criaBanco() const
-{
-    QLibrary &cliente = BibliotecaCliente();
-    const auto executa = reinterpret_cast<ExecutaImediato>(cliente.resolve("isc_dsql_execute_immediate"));
-    const auto desanexa = reinterpret_cast<Desanexa>(cliente.resolve("isc_detach_database"));
-    const auto interpreta = reinterpret_cast<Interpreta>(cliente.resolve("fb_interpret"));
-    if (!executa || !desanexa)
-        return QStringLiteral("biblioteca cliente do Firebird indisponível: %1").arg(cliente.errorString());
-
-    QString comando = QStringLiteral("CREATE DATABASE %1 USER %2").arg(EntreAspas(m_configuracao.banco), EntreAspas(m_configuracao.usuario));
-    if (!ehArquivoLocal())
-        comando += QStringLiteral(" PASSWORD %1").arg(EntreAspas(m_configuracao.senha));
-    comando += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
-    const QByteArray bytes = comando.toUtf8();
-    StatusFb status[20] = {};
-    HandleFb banco = 0;
-    HandleFb transacao = 0;
-    if (executa(status, &banco, &transacao, 0, bytes.constData(), 3, nullptr) && status[1])
-        return QStringLiteral("não foi possível criar %1: %2")
-            .arg(m_configuracao.banco, TextoDoStatus(interpreta, status));
-    desanexa(status, &banco);
-    return std::nullopt;
-}
-
-std::optional<QString> Banco::executa(const QString &nomeConexao, Acesso acesso, const QStringList &instrucoes,
-                                      const QString &origem) const
-{
-    std::optional<QString> erro;
-    {
-        QSqlDatabase db = abreConexao(nomeConexao, acesso);
-        if (!db.isOpen())
-            erro = db.lastError().text();
-        for (const QString &instrucao : instrucoes) {
-            if (erro)
-                break;
-            QSqlQuery consulta(db);
-            if (!consulta.exec(instrucao))
-                erro = QStringLiteral("%1: %2\n%3").arg(origem, consulta.lastError().databaseText(), instrucao);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nomeConexao);
-    return erro;
-}
-
-std::optional<QString> Banco::executaScripts() const
+std::optional<QString> Banco::executaScripts(Firebird::Anexo &anexo) const
 {
     QStringList instrucoes;
     for (const char *recurso : {":/sql/esquema.sql", ":/sql/dados.sql", ":/sql/permissoes.sql", ":/sql/folha.sql"}) {
@@ -180,49 +87,86 @@ std::optional<QString> Banco::executaScripts() const
             return QStringLiteral("script ausente: %1").arg(arquivo.fileName());
         instrucoes << InstrucoesDoScript(QString::fromUtf8(arquivo.readAll()));
     }
-    return executa(QStringLiteral("servidor-central-criacao-%1").arg(m_serie), Acesso::Completo, instrucoes,
-                   QStringLiteral("criação do banco"));
+    for (const QString &instrucao : std::as_const(instrucoes)) {
+        Firebird::Status status;
+        if (!anexo.executa(instrucao, &status))
+            return QStringLiteral("criação do banco: %1\n%2").arg(status.texto(), instrucao);
+    }
+    return std::nullopt;
 }
 
-std::optional<QString> Banco::garanteUsuarioConsulta() const
+std::optional<QString> Banco::garanteUsuarioConsulta(Firebird::Anexo &anexo) const
 {
     if (m_configuracao.senhaConsulta.isEmpty())
         return QStringLiteral("falta a senha do usuário de consulta %1 (SERVIDOR_SENHA_RETAGUARDA)").arg(kUsuarioConsulta);
-    return executa(QStringLiteral("servidor-central-usuario-%1").arg(m_serie), Acesso::Completo,
-                   {QStringLiteral("CREATE OR ALTER USER %1 PASSWORD %2")
-                        .arg(kUsuarioConsulta, EntreAspas(m_configuracao.senhaConsulta))},
-                   QStringLiteral("usuário de consulta"));
+    Firebird::Status status;
+    if (!anexo.executa(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD %2").arg(kUsuarioConsulta, EntreAspas(m_configuracao.senhaConsulta)),
+                       &status))
+        return QStringLiteral("usuário de consulta: %1").arg(status.texto());
+    return std::nullopt;
 }
 
-ConexaoBanco::ConexaoBanco(const Banco &banco, Acesso acesso, const QString &nome)
+ConexaoBanco::ConexaoBanco(const Banco &banco, Acesso acesso)
     : m_banco(banco)
     , m_acesso(acesso)
-    , m_nome(nome)
 {
-    if (!abre()) {
-        m_erroAbertura = db().lastError().text();
+    Firebird::Status status;
+    if (!abre(&status)) {
+        m_erroAbertura = status.texto();
         m_perdida = true;
     }
 }
 
-ConexaoBanco::~ConexaoBanco()
+ConexaoBanco::~ConexaoBanco() { fecha(); }
+
+bool ConexaoBanco::abre(Firebird::Status *status)
 {
-    db().close();
-    QSqlDatabase::removeDatabase(m_nome);
+    fecha();
+    if (m_anexo.abre(m_banco.credenciais(m_acesso), status) && m_leitura.inicia(m_anexo, Firebird::Transacao::Tipo::Leitura, status))
+        return true;
+    fecha();
+    return false;
 }
 
-bool ConexaoBanco::abre()
+void ConexaoBanco::fecha()
 {
-    m_handle = 0;
-    QSqlDatabase::removeDatabase(m_nome);
-    QSqlDatabase conexao = m_banco.abreConexao(m_nome, m_acesso);
-    if (!conexao.isOpen())
-        return false;
-    const QVariant handle = conexao.driver()->handle();
-    // The driver hands its attachment handle over as a plain unsigned integer.
-    if (handle.isValid() && handle.metaType().sizeOf() == sizeof(HandleFb))
-        m_handle = *static_cast<const HandleFb *>(handle.constData());
-    return true;
+    // Statements and the transaction go before the attachment they hang from.
+    m_preparadas.clear();
+    m_leitura.desfaz();
+    m_anexo.fecha();
+}
+
+Firebird::Instrucao *ConexaoBanco::prepara(const QString &sql, Firebird::Status *status)
+{
+    if (const auto it = m_preparadas.find(sql); it != m_preparadas.end() && !it->second->falhou())
+        return it->second.get();
+    m_preparadas.erase(sql);
+    if (m_preparadas.size() >= kInstrucoesGuardadas)
+        m_preparadas.clear();
+    auto instrucao = std::make_unique<Firebird::Instrucao>();
+    if (!instrucao->prepara(m_leitura, sql, status))
+        return nullptr;
+    return m_preparadas.emplace(sql, std::move(instrucao)).first->second.get();
+}
+
+Firebird::Instrucao *ConexaoBanco::executa(const QString &sql, std::initializer_list<QVariant> parametros,
+                                           Firebird::Status *status, Firebird::Transacao *transacao)
+{
+    Firebird::Instrucao *instrucao = prepara(sql, status);
+    return instrucao ? executa(*instrucao, parametros, status, transacao) : nullptr;
+}
+
+Firebird::Instrucao *ConexaoBanco::executa(Firebird::Instrucao &instrucao, std::initializer_list<QVariant> parametros,
+                                           Firebird::Status *status, Firebird::Transacao *transacao)
+{
+    int indice = 0;
+    for (const QVariant &parametro : parametros) {
+        if (parametro.typeId() == QMetaType::QString)
+            instrucao.parametro(indice++, parametro.toString());
+        else
+            instrucao.parametro(indice++, parametro.toLongLong());
+    }
+    return instrucao.executa(transacao ? *transacao : m_leitura, status) ? &instrucao : nullptr;
 }
 
 bool ConexaoBanco::disponivel()
@@ -230,11 +174,12 @@ bool ConexaoBanco::disponivel()
     if (!m_perdida)
         return true;
     const qint64 agora = QDeadlineTimer::current().deadline();
-    if (agora - m_ultimaTentativa < 1000)
+    if (agora - m_ultimaTentativa < kIntervaloReaberturaMs)
         return false;
     m_ultimaTentativa = agora;
-    if (!abre()) {
-        m_banco.informaPerda(db().lastError().text());
+    Firebird::Status status;
+    if (!abre(&status)) {
+        m_banco.informaPerda(status.texto());
         return false;
     }
     m_perdida = false;
@@ -244,35 +189,25 @@ bool ConexaoBanco::disponivel()
 
 bool ConexaoBanco::perdeuBanco()
 {
-    QSqlQuery sonda(db());
-    if (sonda.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && sonda.next())
+    Firebird::Status status;
+    if (m_anexo.responde(&status))
         return false;
-    m_banco.informaPerda(sonda.lastError().text());
+    m_banco.informaPerda(status.texto());
     m_perdida = true;
-    db().close();
+    fecha();
     return true;
 }
 
 void ConexaoBanco::cancela(Cancelamento motivo)
 {
     m_cancelamento = motivo;
-    if (const CancelaOperacao cancela = FuncaoCancela(); cancela && m_handle) {
-        StatusFb status[20] = {};
-        HandleFb handle = m_handle;
-        cancela(status, &handle, kCancelaLevanta);
-    }
+    m_anexo.cancela();
 }
 
 void ConexaoBanco::comecaTarefa()
 {
     // A cancellation raised just after the last statement ended would hit the next one: the
     // engine forgets it when cancelling is switched off and on again.
-    if (m_cancelamento.exchange(Cancelamento::Nenhum) != Cancelamento::Nenhum && m_handle) {
-        if (const CancelaOperacao cancela = FuncaoCancela()) {
-            StatusFb status[20] = {};
-            HandleFb handle = m_handle;
-            cancela(status, &handle, kCancelaDesliga);
-            cancela(status, &handle, kCancelaLiga);
-        }
-    }
+    if (m_cancelamento.exchange(Cancelamento::Nenhum) != Cancelamento::Nenhum)
+        m_anexo.rearmaCancelamento();
 }

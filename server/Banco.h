@@ -1,17 +1,22 @@
 #pragma once
-// The server's Firebird database, reached through Qt's QIBASE driver. A plain file path opens it
-// in embedded mode (the engine runs inside this process, no server and no password); "host:path"
-// (or "host/port:path") goes to a Firebird server with the users and passwords given.
+// The server's Firebird database, reached through the Firebird client library. A plain file path
+// opens it in embedded mode (the engine runs inside this process, no server and no password);
+// "host:path" (or "host/port:path") goes to a Firebird server with the users and passwords given.
 //
 // Two ways in: the owner's, for the server's own reads and writes, and the query user
 // RETAGUARDA, whose only rights are SELECT and EXECUTE on what holds no secret; client SQL texts
 // run as that user.
 
-#include <QSqlDatabase>
+#include "ClienteFirebird.h"
+
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct ConfiguracaoBanco
 {
@@ -33,8 +38,8 @@ public:
     // with its password. Returns the error text: the database cannot be used.
     std::optional<QString> preparaSeFaltar() const;
 
-    // A new connection under `nome` (open, or closed with lastError() set). The caller removes it.
-    QSqlDatabase abreConexao(const QString &nome, Acesso acesso) const;
+    // Who connects for `acesso`: the owner, or the query user.
+    Firebird::Credenciais credenciais(Acesso acesso) const;
 
     bool ehArquivoLocal() const;
     const ConfiguracaoBanco &configuracao() const { return m_configuracao; }
@@ -44,32 +49,40 @@ public:
     void informaRetorno() const;
 
 private:
-    std::optional<QString> criaBanco() const;
-    std::optional<QString> executaScripts() const;
-    std::optional<QString> garanteUsuarioConsulta() const;
-    std::optional<QString> executa(const QString &nomeConexao, Acesso acesso, const QStringList &instrucoes,
-                                   const QString &origem) const;
+    std::optional<QString> executaScripts(Firebird::Anexo &anexo) const;
+    std::optional<QString> garanteUsuarioConsulta(Firebird::Anexo &anexo) const;
 
     ConfiguracaoBanco m_configuracao;
-    quint64 m_serie;
     mutable std::atomic_bool m_perdido = false;
 };
 
 // One thread's connection, opened when made and kept open: it notices when the database has
 // gone away, answers unavailable while it is, reopens once it is back, and can have its running
-// statement cancelled from another thread.
+// statement cancelled from another thread. Statements are prepared once and kept; reads run in
+// one read committed, read-only transaction that stays open (it sees every commit), and writes
+// each in a short transaction of their own.
 class ConexaoBanco
 {
 public:
     enum class Cancelamento { Nenhum, Prazo, Cliente };
 
-    ConexaoBanco(const Banco &banco, Acesso acesso, const QString &nome);
+    ConexaoBanco(const Banco &banco, Acesso acesso);
     ~ConexaoBanco();
     ConexaoBanco(const ConexaoBanco &) = delete;
     ConexaoBanco &operator=(const ConexaoBanco &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
     QString erroAbertura() const { return m_erroAbertura; }
+
+    // `sql` prepared on this connection (once: it is kept for the next call); null with *status
+    // when it cannot be prepared.
+    Firebird::Instrucao *prepara(const QString &sql, Firebird::Status *status);
+    // Prepares `sql` and executes it with `parametros` (integers and texts) in `transacao`, or in
+    // the read transaction; the statement, its rows ready, or null with *status.
+    Firebird::Instrucao *executa(const QString &sql, std::initializer_list<QVariant> parametros, Firebird::Status *status,
+                                 Firebird::Transacao *transacao = nullptr);
+    Firebird::Instrucao *executa(Firebird::Instrucao &instrucao, std::initializer_list<QVariant> parametros,
+                                 Firebird::Status *status, Firebird::Transacao *transacao = nullptr);
+    Firebird::Anexo &anexo() { return m_anexo; }
 
     // Before a statement: true when the connection can be used (reopening a lost one, at most
     // once a second).
@@ -86,14 +99,16 @@ public:
     void comecaTarefa();
 
 private:
-    bool abre();
+    bool abre(Firebird::Status *status);
+    void fecha();
 
     const Banco &m_banco;
     Acesso m_acesso;
-    QString m_nome;
     QString m_erroAbertura;
     bool m_perdida = false;
     qint64 m_ultimaTentativa = 0;
-    unsigned int m_handle = 0;
+    Firebird::Anexo m_anexo;
+    Firebird::Transacao m_leitura;
+    std::unordered_map<QString, std::unique_ptr<Firebird::Instrucao>> m_preparadas;
     std::atomic<Cancelamento> m_cancelamento = Cancelamento::Nenhum;
 };

@@ -1,6 +1,7 @@
 #include "Comandos.h"
 
 #include "FiltroConsulta.h"
+#include "Memoria.h"
 #include "PacoteConsulta.h"
 #include "Protocolo.h"
 
@@ -8,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
+
+#include <algorithm>
 
 using Protocolo::Erro;
 using Protocolo::RespostaErro;
@@ -22,19 +23,35 @@ const QString kCamposTerminal = QStringLiteral(
     "T.FONE, T.ENDERECO, T.NUMERO, T.BAIRRO, T.CEP, T.CIDADE, T.UF, T.RAMO, T.BANCO, T.AGENCIA, T.D_AGENCIA, "
     "T.CONTA, T.D_CONTA, T.CONTATO, T.FONE_CONTATO, T.E_MAIL, T.D_FECHAMENTO, T.D_PAGAMENTO");
 
-// Firebird's code of an update that lost to a concurrent one.
-constexpr int kConflitoAtualizacao = 335544345;
+const QString kSqlLogon = QStringLiteral("SELECT S.CHAVE, T.NOME, T.VERIFICA_VERSAO, T.SUSPENSO FROM TERMINAL T "
+                                         "JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE WHERE T.CONTROLE = ?");
+const QString kSqlCodigo = QStringLiteral("SELECT %1 FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE "
+                                          "WHERE S.CODIGO_INSTALACAO = ? AND T.INSTALADO = 'F' AND T.SUSPENSO = 'F'")
+                               .arg(kCamposTerminal);
+const QString kSqlConfirmacao = QStringLiteral(
+    "UPDATE TERMINAL T SET T.INSTALADO = 'T', T.DATA_INSTALACAO = CURRENT_TIMESTAMP WHERE T.CONTROLE = ? AND "
+    "T.INSTALADO = 'F' AND EXISTS (SELECT 1 FROM SEGREDO_TERMINAL S WHERE S.C_TERMINAL = T.CONTROLE AND "
+    "S.CODIGO_INSTALACAO IS NOT NULL)");
+
+// Firebird's codes of an update that lost to a concurrent one.
+constexpr long kConflitosAtualizacao[] = {335544451 /* update conflict */, 335544345 /* lock conflict */,
+                                          335544336 /* deadlock */};
 constexpr int kMaisTentativasConflito = 5;
 
 QByteArray BancoIndisponivel() { return RespostaErro(Erro::BancoIndisponivel, u"Banco de dados indisponível"); }
 
 // The reply to a failed statement: the database gone, or the database's own message.
-QByteArray ErroBanco(ConexaoBanco &conexao, const QSqlError &erro)
+QByteArray ErroBanco(ConexaoBanco &conexao, const Firebird::Status &status)
 {
     if (conexao.perdeuBanco())
         return BancoIndisponivel();
-    const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
-    return RespostaErro(Erro::ErroBanco, texto);
+    return RespostaErro(Erro::ErroBanco, status.texto());
+}
+
+bool PerdeuParaOutra(const Firebird::Status &status)
+{
+    return std::any_of(std::begin(kConflitosAtualizacao), std::end(kConflitosAtualizacao),
+                       [&](long codigo) { return status.contem(codigo); });
 }
 
 std::optional<int> NumeroTerminal(QStringView texto)
@@ -44,12 +61,25 @@ std::optional<int> NumeroTerminal(QStringView texto)
     return ok && numero > 0 ? std::optional(numero) : std::nullopt;
 }
 
-ConjuntoDados PacoteDoArquivo(const QByteArray &conteudo)
+// The packet of a dataset. Its rows go as soon as the packet is written, and when they took much
+// memory, that memory goes back to the system before the reply copies the packet: the rows, the
+// packet and the reply are never held all at once.
+QByteArray Pacote(ConjuntoDados dados)
 {
-    ConjuntoDados pacote;
-    pacote.defineCampos({Campo{QStringLiteral("ARQUIVO"), TipoCampo::Blob}});
-    pacote.acrescentaLinha({conteudo});
+    constexpr qsizetype kPacoteGrande = 1 << 20;
+    QByteArray pacote = dados.xml();
+    dados.fecha();
+    if (pacote.size() >= kPacoteGrande)
+        DevolveMemoriaLivre();
     return pacote;
+}
+
+QByteArray PacoteDoArquivo(const QByteArray &conteudo)
+{
+    ConjuntoDados arquivo;
+    arquivo.defineCampos({Campo{QStringLiteral("ARQUIVO"), TipoCampo::Blob}});
+    arquivo.acrescentaLinha({conteudo});
+    return Pacote(std::move(arquivo));
 }
 
 } // namespace
@@ -67,21 +97,21 @@ std::optional<TerminalLogon> Comandos::terminalDoLogon(ConexaoBanco &conexao, in
         *motivo = QStringLiteral("banco de dados indisponível");
         return std::nullopt;
     }
-    QSqlQuery consulta(conexao.db());
-    consulta.prepare(QStringLiteral("SELECT S.CHAVE, T.NOME, T.VERIFICA_VERSAO, T.SUSPENSO FROM TERMINAL T "
-                                    "JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE WHERE T.CONTROLE = ?"));
-    consulta.addBindValue(numero);
-    if (!consulta.exec()) {
-        *motivo = conexao.perdeuBanco() ? QStringLiteral("banco de dados indisponível") : consulta.lastError().text();
+    Firebird::Status status;
+    Firebird::Instrucao *consulta = conexao.executa(kSqlLogon, {numero}, &status);
+    const bool achou = consulta && consulta->proxima(&status);
+    if (status.falhou()) {
+        *motivo = conexao.perdeuBanco() ? QStringLiteral("banco de dados indisponível") : status.texto();
         return std::nullopt;
     }
-    if (!consulta.next()) {
+    if (!achou) {
         *motivo = QStringLiteral("terminal %1 desconhecido").arg(numero);
         return std::nullopt;
     }
-    const bool suspenso = consulta.value(3).toString().trimmed() != u"F";
-    const TerminalLogon terminal{numero, consulta.value(0).toString().trimmed(), consulta.value(1).toString().trimmed(),
-                                 consulta.value(2).toString().trimmed() == u"T"};
+    const auto texto = [&](int coluna) { return consulta->valor(coluna, &status).toString().trimmed(); };
+    const bool suspenso = texto(3) != u"F";
+    const TerminalLogon terminal{numero, texto(0), texto(1), texto(2) == u"T"};
+    consulta->fechaCursor();
     if (suspenso) {
         *motivo = QStringLiteral("terminal %1 suspenso").arg(numero);
         return std::nullopt;
@@ -93,19 +123,15 @@ QByteArray Comandos::consultaTerminal(ConexaoBanco &conexao, QStringView codigo)
 {
     if (!conexao.disponivel())
         return BancoIndisponivel();
-    QSqlQuery consulta(conexao.db());
-    consulta.setForwardOnly(true);
-    consulta.prepare(QStringLiteral("SELECT %1 FROM TERMINAL T JOIN SEGREDO_TERMINAL S ON S.C_TERMINAL = T.CONTROLE "
-                                    "WHERE S.CODIGO_INSTALACAO = ? AND T.INSTALADO = 'F' AND T.SUSPENSO = 'F'")
-                         .arg(kCamposTerminal));
-    consulta.addBindValue(codigo.trimmed().toString());
-    if (!consulta.exec())
-        return ErroBanco(conexao, consulta.lastError());
+    Firebird::Status status;
+    Firebird::Instrucao *consulta = conexao.executa(kSqlCodigo, {codigo.trimmed().toString()}, &status);
+    if (!consulta)
+        return ErroBanco(conexao, status);
     FalhaConsulta falha;
-    const std::optional<ConjuntoDados> registro = ConjuntoDaConsulta(consulta, {1, m_configuracao.limiteResposta}, &falha);
+    std::optional<ConjuntoDados> registro = ConjuntoDaConsulta(*consulta, {1, m_configuracao.limiteResposta}, &falha, &status);
     if (falha == FalhaConsulta::Erro)
-        return ErroBanco(conexao, consulta.lastError());
-    return registro ? Protocolo::RespostaPacote(*registro) : RespostaErro(Erro::ErroBanco, u"código duplicado");
+        return ErroBanco(conexao, status);
+    return registro ? Protocolo::RespostaPacote(Pacote(std::move(*registro))) : RespostaErro(Erro::ErroBanco, u"código duplicado");
 }
 
 QByteArray Comandos::confirmaInstalacao(ConexaoBanco &conexao, QStringView terminal) const
@@ -115,24 +141,24 @@ QByteArray Comandos::confirmaInstalacao(ConexaoBanco &conexao, QStringView termi
         return RespostaErro(Erro::TerminalNaoInstalavel, QStringLiteral("Terminal inválido: %1").arg(terminal.trimmed()));
     if (!conexao.disponivel())
         return BancoIndisponivel();
-    // One statement, one transaction: the database lets one update of the row through. An update
-    // that waited for a concurrent one gets a conflict; run again, it finds the row installed.
+    // One statement in a transaction of its own: the database lets one update of the row
+    // through. An update that waited for a concurrent one gets a conflict; run again, it finds
+    // the row installed.
     for (int tentativa = 0;; ++tentativa) {
-        QSqlQuery consulta(conexao.db());
-        consulta.prepare(QStringLiteral("UPDATE TERMINAL T SET T.INSTALADO = 'T', T.DATA_INSTALACAO = CURRENT_TIMESTAMP "
-                                        "WHERE T.CONTROLE = ? AND T.INSTALADO = 'F' AND EXISTS (SELECT 1 FROM "
-                                        "SEGREDO_TERMINAL S WHERE S.C_TERMINAL = T.CONTROLE AND S.CODIGO_INSTALACAO IS NOT NULL)"));
-        consulta.addBindValue(*numero);
-        if (consulta.exec()) {
-            if (consulta.numRowsAffected() != 1)
+        Firebird::Status status;
+        Firebird::Transacao transacao;
+        Firebird::Instrucao *atualizacao = nullptr;
+        if (transacao.inicia(conexao.anexo(), Firebird::Transacao::Tipo::Escrita, &status))
+            atualizacao = conexao.executa(kSqlConfirmacao, {*numero}, &status, &transacao);
+        const qint64 linhas = atualizacao ? atualizacao->linhasAfetadas(&status) : -1;
+        if (atualizacao && linhas >= 0 && transacao.confirma(&status)) {
+            if (linhas != 1)
                 return RespostaErro(Erro::TerminalNaoInstalavel,
                                     QStringLiteral("Terminal %1 já instalado ou inexistente").arg(*numero));
             return Protocolo::RespostaConcluido();
         }
-        const bool conflito = consulta.lastError().nativeErrorCode() == QString::number(kConflitoAtualizacao)
-                              || consulta.lastError().databaseText().contains(u"update conflicts");
-        if (!conflito || tentativa == kMaisTentativasConflito)
-            return ErroBanco(conexao, consulta.lastError());
+        if (!PerdeuParaOutra(status) || tentativa == kMaisTentativasConflito)
+            return ErroBanco(conexao, status);
     }
 }
 
@@ -147,42 +173,35 @@ QByteArray Comandos::retaguarda(ConexaoBanco &conexao, QStringView sql) const
     if (!conexao.disponivel())
         return BancoIndisponivel();
 
-    QSqlDatabase db = conexao.db();
-    if (!db.transaction())
-        return ErroBanco(conexao, db.lastError());
-    const QByteArray resposta = [&] {
-        QSqlQuery consulta(db);
-        consulta.setForwardOnly(true);
-        const auto falhou = [&] {
-            if (conexao.cancelamento() == ConexaoBanco::Cancelamento::Prazo)
-                return RespostaErro(Erro::TempoEsgotado, u"A consulta passou do tempo limite e foi cancelada");
-            return ErroBanco(conexao, consulta.lastError());
-        };
-        if (!consulta.prepare(texto))
-            return falhou();
-        if (!consulta.isSelect())
-            return RespostaErro(Erro::ConsultaRecusada, u"Somente consultas SELECT são aceitas");
-        if (!consulta.exec())
-            return falhou();
-        FalhaConsulta falha;
-        const std::optional<ConjuntoDados> linhas =
-            ConjuntoDaConsulta(consulta, {m_configuracao.limiteLinhas, m_configuracao.limiteResposta}, &falha);
-        switch (falha) {
-        case FalhaConsulta::Nenhuma:
-            return Protocolo::RespostaDados(*linhas);
-        case FalhaConsulta::Linhas:
-            return RespostaErro(Erro::ConsultaGrandeDemais,
-                                QStringLiteral("A consulta passa de %1 linhas").arg(m_configuracao.limiteLinhas));
-        case FalhaConsulta::Bytes:
-            return RespostaErro(Erro::ConsultaGrandeDemais,
-                                QStringLiteral("A resposta passa de %1 MiB").arg(m_configuracao.limiteResposta >> 20));
-        case FalhaConsulta::Erro:
-            break;
-        }
+    Firebird::Status status;
+    const auto falhou = [&] {
+        if (conexao.cancelamento() == ConexaoBanco::Cancelamento::Prazo)
+            return RespostaErro(Erro::TempoEsgotado, u"A consulta passou do tempo limite e foi cancelada");
+        return ErroBanco(conexao, status);
+    };
+    Firebird::Instrucao *consulta = conexao.prepara(texto, &status);
+    if (!consulta)
         return falhou();
-    }();
-    db.rollback();
-    return resposta;
+    if (!consulta->ehSelect())
+        return RespostaErro(Erro::ConsultaRecusada, u"Somente consultas SELECT são aceitas");
+    if (!conexao.executa(*consulta, {}, &status))
+        return falhou();
+    FalhaConsulta falha;
+    std::optional<ConjuntoDados> linhas =
+        ConjuntoDaConsulta(*consulta, {m_configuracao.limiteLinhas, m_configuracao.limiteResposta}, &falha, &status);
+    switch (falha) {
+    case FalhaConsulta::Nenhuma:
+        return linhas->vazio() ? Protocolo::RespostaSemLinhas() : Protocolo::RespostaPacote(Pacote(std::move(*linhas)));
+    case FalhaConsulta::Linhas:
+        return RespostaErro(Erro::ConsultaGrandeDemais,
+                            QStringLiteral("A consulta passa de %1 linhas").arg(m_configuracao.limiteLinhas));
+    case FalhaConsulta::Bytes:
+        return RespostaErro(Erro::ConsultaGrandeDemais,
+                            QStringLiteral("A resposta passa de %1 MiB").arg(m_configuracao.limiteResposta >> 20));
+    case FalhaConsulta::Erro:
+        break;
+    }
+    return falhou();
 }
 
 std::optional<QByteArray> Comandos::lePrograma(const QString &nome) const

@@ -43,8 +43,8 @@ public:
     // CONFTERMRM: marks the terminal installed, once, whichever server of the database is asked:
     // the one update decides, and a concurrent confirmation that lost finds the terminal installed.
     QByteArray confirmaInstalacao(ConexaoBanco &conexao, QStringView terminal) const;
-    // RETAGUARDA: one SELECT naming no system object, run as the query user in a transaction
-    // that is rolled back; a statement cancelled for its time limit gets an error reply.
+    // RETAGUARDA: one SELECT naming no system object, run as the query user in the connection's
+    // read-only transaction; a statement cancelled for its time limit gets an error reply.
     QByteArray retaguarda(ConexaoBanco &conexao, QStringView sql) const;
     // ARQUIVO: the product program as a packet with the blob field ARQUIVO.
     QByteArray programa(QStringView produto) const;

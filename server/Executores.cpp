@@ -24,10 +24,9 @@ constexpr qint64 kDemoraParaRebaixarMs = 200;
 qint64 Agora() { return QDeadlineTimer::current().deadline(); }
 } // namespace
 
-Executores::Executores(const Banco &banco, Acesso acesso, int quantidade, QString nome)
+Executores::Executores(const Banco &banco, Acesso acesso, int quantidade)
     : m_banco(banco)
     , m_acesso(acesso)
-    , m_nome(std::move(nome))
 {
     for (int i = 0; i < qMax(1, quantidade); ++i)
         m_executores.push_back(std::make_unique<Executor>());
@@ -52,7 +51,7 @@ std::optional<QString> Executores::inicia()
 
 void Executores::roda(Executor &executor)
 {
-    ConexaoBanco conexao(m_banco, m_acesso, QStringLiteral("%1-%2").arg(m_nome).arg(quintptr(&executor), 0, 16));
+    ConexaoBanco conexao(m_banco, m_acesso);
     {
         const std::lock_guard trava(m_trava);
         executor.conexao = &conexao;
@@ -66,7 +65,7 @@ void Executores::roda(Executor &executor)
         Tarefa tarefa;
         {
             std::unique_lock trava(m_trava);
-            m_mudou.wait(trava, [this] { return m_parar || !m_fila.empty(); });
+            m_temTarefa.wait(trava, [this] { return m_parar || !m_fila.empty(); });
             if (m_parar)
                 break;
             tarefa = std::move(m_fila.front());
@@ -118,7 +117,7 @@ void Executores::enfileira(Tarefa tarefa)
             return;
         m_fila.push_back(std::move(tarefa));
     }
-    m_mudou.notify_all();
+    m_temTarefa.notify_one();
 }
 
 void Executores::cancela(quint64 id)
@@ -155,6 +154,7 @@ void Executores::para()
         }
     }
     m_mudou.notify_all();
+    m_temTarefa.notify_all();
     descartadas.clear();
     for (const std::unique_ptr<Executor> &executor : m_executores) {
         if (executor->thread)

@@ -29,7 +29,7 @@ public:
         std::function<void(ConexaoBanco &)> executa;
     };
 
-    Executores(const Banco &banco, Acesso acesso, int quantidade, QString nome);
+    Executores(const Banco &banco, Acesso acesso, int quantidade);
     ~Executores();
 
     // Starts the threads and opens their connections; the error text when one cannot be opened.
@@ -45,9 +45,9 @@ private:
 
     const Banco &m_banco;
     Acesso m_acesso;
-    QString m_nome;
     std::mutex m_trava;
-    std::condition_variable m_mudou;
+    std::condition_variable m_mudou;      // started, stopping
+    std::condition_variable m_temTarefa;  // a task waits: wakes one executor
     std::deque<Tarefa> m_fila;
     std::vector<std::unique_ptr<Executor>> m_executores;
     std::unique_ptr<QThread> m_vigia;

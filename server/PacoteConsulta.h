@@ -3,9 +3,8 @@
 // column type: text (with its width), integers, fixed decimals (with their scale), floating
 // point, logical values, dates, times, timestamps, text blobs and binary blobs.
 
+#include "ClienteFirebird.h"
 #include "ConjuntoDados.h"
-
-#include <QSqlQuery>
 
 #include <optional>
 
@@ -17,6 +16,8 @@ struct LimitesConsulta
 
 enum class FalhaConsulta { Nenhuma, Linhas, Bytes, Erro };
 
-// Reads every remaining row of `consulta` (already executed). Past a limit, or when fetching a
-// row fails (errors of a SELECT often show only then), gives nullopt and the reason in *falha.
-std::optional<ConjuntoDados> ConjuntoDaConsulta(QSqlQuery &consulta, LimitesConsulta limites, FalhaConsulta *falha);
+// Reads every remaining row of `consulta` (already executed) and closes its rows. Past a limit,
+// or when fetching a row fails (errors of a SELECT often show only then, in *status), gives
+// nullopt and the reason in *falha.
+std::optional<ConjuntoDados> ConjuntoDaConsulta(Firebird::Instrucao &consulta, LimitesConsulta limites, FalhaConsulta *falha,
+                                                Firebird::Status *status);

@@ -15,6 +15,9 @@ QByteArray Campo8Bits(QStringView texto, QStringView enchimento, bool aDireita, 
     return Para8Bits(Preenche(texto, enchimento, aDireita, largura));
 }
 
+// Frames up to this size go out in one piece.
+constexpr qsizetype kQuadroEmUmaParte = 64 * 1024;
+
 QByteArray Resposta(QByteArrayView codigo, QByteArrayView conteudo = {})
 {
     QByteArray texto;
@@ -22,6 +25,7 @@ QByteArray Resposta(QByteArrayView codigo, QByteArrayView conteudo = {})
     texto.append(codigo).append(conteudo).append(kFim);
     return texto;
 }
+
 
 } // namespace
 
@@ -117,14 +121,11 @@ QByteArray RespostaUsuarioAceito(QStringView nomeTerminal)
 
 QByteArray RespostaVersao(QStringView versao) { return Resposta("SM", ' ' + Campo8Bits(versao, u" ", true, 9)); }
 
-QByteArray RespostaDados(const ConjuntoDados &dados)
-{
-    return dados.vazio() ? Resposta("SC") : RespostaPacote(dados);
-}
+QByteArray RespostaSemLinhas() { return Resposta("SC"); }
 
-QByteArray RespostaPacote(const ConjuntoDados &dados) { return Resposta("SC", dados.xml()); }
+QByteArray RespostaPacote(QByteArrayView pacote) { return Resposta("SC", pacote); }
 
-QByteArray RespostaAtualizacao(const ConjuntoDados &dados) { return Resposta("SF", dados.xml()); }
+QByteArray RespostaAtualizacao(QByteArrayView pacote) { return Resposta("SF", pacote); }
 
 QByteArray RespostaErro(Erro codigo, QStringView mensagem)
 {
@@ -133,10 +134,13 @@ QByteArray RespostaErro(Erro codigo, QStringView mensagem)
 
 QByteArray RespostaConcluido() { return Resposta("SI", "00000"); }
 
-QByteArray QuadroResposta(QStringView chave, QByteArrayView texto)
+QList<QByteArray> QuadroResposta(QStringView chave, QByteArrayView texto)
 {
-    const QByteArray corpo = CifraQuadro(chave, texto);
-    return QByteArray::number(corpo.size()).rightJustified(kTamanhoCabecalho, '0') + corpo;
+    QByteArray corpo = CifraQuadro(chave, texto);
+    QByteArray cabecalho = QByteArray::number(corpo.size()).rightJustified(kTamanhoCabecalho, '0');
+    if (corpo.size() > kQuadroEmUmaParte)
+        return {std::move(cabecalho), std::move(corpo)};
+    return {cabecalho + corpo};
 }
 
 } // namespace Protocolo

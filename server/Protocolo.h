@@ -6,7 +6,6 @@
 // Reply texts are 8-bit (code page) bytes; a data packet goes in as the dataset writes it.
 
 #include "Cifra.h"
-#include "ConjuntoDados.h"
 
 #include <QByteArray>
 #include <QString>
@@ -92,13 +91,15 @@ QByteArray RespostaChaveSessao(QStringView chave);           // "ST"
 QByteArray RespostaLogonAceito();                            // "SL"
 QByteArray RespostaUsuarioAceito(QStringView nomeTerminal);  // "SU", name in positions 10-59
 QByteArray RespostaVersao(QStringView versao);               // "SM", version in positions 4-12
-QByteArray RespostaDados(const ConjuntoDados &dados);        // "SC" + packet; "SCG_V_P" without rows
-QByteArray RespostaPacote(const ConjuntoDados &dados);       // "SC" + packet, also without rows
-QByteArray RespostaAtualizacao(const ConjuntoDados &dados);  // "SF" + packet
+QByteArray RespostaSemLinhas();                              // "SC" without a packet: a query without rows
+QByteArray RespostaPacote(QByteArrayView pacote);            // "SC" + the packet (XML) of a dataset
+QByteArray RespostaAtualizacao(QByteArrayView pacote);       // "SF" + packet
 QByteArray RespostaErro(Erro codigo, QStringView mensagem);  // "SE"
 QByteArray RespostaConcluido();                              // "SI" without text
 
-// The reply frame of a reply text under `chave`.
-QByteArray QuadroResposta(QStringView chave, QByteArrayView texto);
+// The reply frame of a reply text under `chave`, in the pieces to send one after the other: a
+// small frame in one piece, a large one as its header and its enciphered body (not copied
+// behind the header).
+QList<QByteArray> QuadroResposta(QStringView chave, QByteArrayView texto);
 
 } // namespace Protocolo

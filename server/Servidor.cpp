@@ -9,8 +9,8 @@ Servidor::Servidor(const Banco &banco, ConfiguracaoServidor configuracao, QObjec
     , m_configuracao(std::move(configuracao))
     , m_comandos(m_configuracao.comandos)
     , m_atendente(m_comandos, m_configuracao.atendimento)
-    , m_executoresServidor(banco, Acesso::Completo, m_configuracao.executoresServidor, QStringLiteral("servidor"))
-    , m_executoresConsulta(banco, Acesso::SomenteLeitura, m_configuracao.executoresConsulta, QStringLiteral("consulta"))
+    , m_executoresServidor(banco, Acesso::Completo, m_configuracao.executoresServidor)
+    , m_executoresConsulta(banco, Acesso::SomenteLeitura, m_configuracao.executoresConsulta)
 {
 }
 

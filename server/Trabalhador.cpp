@@ -1,5 +1,6 @@
 #include "Trabalhador.h"
 
+#include "Memoria.h"
 #include "Registro.h"
 #include "Servidor.h"
 
@@ -12,6 +13,8 @@ constexpr quint64 kEtiquetaEscuta = ~quint64(0) - 1;
 constexpr int kIntervaloPrazosMs = 200;
 constexpr int kAceitesPorVez = 64;
 constexpr qsizetype kLeitura = 64 * 1024;
+// Once a reply frame this large has been sent, the memory left free is given back.
+constexpr qsizetype kRespostaGrande = 1 << 20;
 
 qint64 Agora() { return QDeadlineTimer::current().deadline(); }
 qint64 Daqui(int ms) { return Agora() + ms; }
@@ -263,9 +266,9 @@ void Trabalhador::aplica(Sessao &sessao, Passo passo)
     sessao.estado = std::move(passo.estado);
     if (!passo.evento.isEmpty())
         RegistraEvento(sessao.rotulo + u' ' + passo.evento);
-    if (!passo.resposta.isEmpty()) {
-        sessao.saidaPendente += passo.resposta.size();
-        sessao.saida.append(std::move(passo.resposta));
+    for (QByteArray &parte : passo.resposta) {
+        sessao.saidaPendente += parte.size();
+        sessao.saida.append(std::move(parte));
     }
     if (passo.encerra)
         sessao.encerrando = true;
@@ -295,8 +298,11 @@ void Trabalhador::escreve(Sessao &sessao)
         sessao.saidaPendente -= escritos;
         sessao.enviadosDoPrimeiro += escritos;
         if (sessao.enviadosDoPrimeiro == primeiro.size()) {
+            const bool grande = primeiro.size() >= kRespostaGrande;
             sessao.saida.removeFirst();
             sessao.enviadosDoPrimeiro = 0;
+            if (grande)
+                DevolveMemoriaLivre();
         }
     }
     if (sessao.saida.isEmpty()) {

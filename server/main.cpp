@@ -6,6 +6,7 @@
 // ends with status 1 before it listens.
 
 #include "Banco.h"
+#include "Memoria.h"
 #include "ParadaPorSinal.h"
 #include "Registro.h"
 #include "Servidor.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    AlocaBlocosGrandesDoSistema();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("servidor-central"));
 

@@ -7,8 +7,6 @@
 #include "TerminalTeste.h"
 #include "Textos.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -188,7 +186,8 @@ private slots:
         QVERIFY(terminal->esperaConectado());
         const ConjuntoDados dados = Pacote(consulta(*terminal,
             u"SELECT V.CONTROLE, V.VALOR, V.DATA, F.NASCIMENTO, F.NOME, FI.I_LOGO, CAST(V.VALOR AS DOUBLE PRECISION) AS R, "
-            u"V.PARCELA FROM VENDA V JOIN TRABALHO T ON T.CONTROLE = V.C_TRABALHO JOIN FUNCIONARIO F ON F.CONTROLE = "
+            u"V.PARCELA, CAST('12:34:56' AS TIME) AS HORA, TRUE AS LOGICO, CAST('linha' AS BLOB SUB_TYPE TEXT) AS MEMO, "
+            u"CAST('ab' AS CHAR(5)) AS FIXO FROM VENDA V JOIN TRABALHO T ON T.CONTROLE = V.C_TRABALHO JOIN FUNCIONARIO F ON F.CONTROLE = "
             u"T.C_FUNCIONARIO JOIN FIRMA FI ON FI.CONTROLE = T.C_FIRMA WHERE V.CONTROLE = 1"));
         const auto tipo = [&](QStringView nome) { return dados.campos().value(dados.indiceCampo(nome)).tipo; };
         QCOMPARE(tipo(u"CONTROLE"), TipoCampo::Inteiro);
@@ -205,6 +204,14 @@ private slots:
         QCOMPARE(dados.texto(u"NASCIMENTO"), QStringLiteral("12/04/1978"));
         QCOMPARE(dados.texto(u"NOME"), QStringLiteral("Maria da Conceição Ribeiro"));
         QVERIFY(dados.nulo(u"I_LOGO"));
+        QCOMPARE(tipo(u"HORA"), TipoCampo::Hora);
+        QCOMPARE(dados.texto(u"HORA"), QStringLiteral("12:34:56"));
+        QCOMPARE(tipo(u"LOGICO"), TipoCampo::Logico);
+        QVERIFY(dados.valor(u"LOGICO").toBool());
+        QCOMPARE(tipo(u"MEMO"), TipoCampo::Memo);
+        QCOMPARE(dados.texto(u"MEMO"), QStringLiteral("linha"));
+        // CHAR comes without the spaces that pad it.
+        QCOMPARE(dados.texto(u"FIXO"), QStringLiteral("ab"));
     }
 
     void consultaSemLinhas()
@@ -292,21 +299,15 @@ private slots:
     {
         // The barrier beneath the text checks: client SQL runs as a user without write rights.
         const Banco banco(ConfiguracaoBanco{m_servidor->arquivoBanco(), QStringLiteral("SYSDBA"), {}, {}});
-        bool leu = false;
-        bool alterou = true;
-        QString erro;
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            ConexaoBanco conexao(banco, Acesso::SomenteLeitura, QStringLiteral("teste-consulta"));
-            QSqlQuery consulta(conexao.db());
-            leu = consulta.exec(QStringLiteral("SELECT COUNT(*) FROM VENDA")) && consulta.next();
-            alterou = consulta.exec(QStringLiteral("UPDATE VENDA SET VALOR = 0"));
-            erro = consulta.lastError().databaseText();
-        }));
-        thread->start();
-        QVERIFY(thread->wait(30000));
-        QVERIFY(leu);
-        QVERIFY(!alterou);
-        QVERIFY2(erro.contains(u"no permission"), qPrintable(erro));
+        ConexaoBanco conexao(banco, Acesso::SomenteLeitura);
+        Firebird::Status status;
+        Firebird::Instrucao *contagem = conexao.executa(QStringLiteral("SELECT COUNT(*) FROM VENDA"), {}, &status);
+        QVERIFY2(contagem && contagem->proxima(&status), qPrintable(status.texto()));
+        QVERIFY(contagem->valor(0, &status).toInt() > 0);
+        contagem->fechaCursor();
+        // Even in a write transaction of its own.
+        QVERIFY(!conexao.anexo().executa(QStringLiteral("UPDATE VENDA SET VALOR = 0"), &status));
+        QVERIFY2(status.texto().contains(u"no permission"), qPrintable(status.texto()));
     }
 
     void programaDoProduto_data()

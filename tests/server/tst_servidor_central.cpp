@@ -25,6 +25,41 @@ int DescritoresDe(qint64 pid)
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
+// A line of /proc/PID/status in bytes ("VmRSS": resident now, "VmHWM": the peak since start or
+// since the peak was last reset); -1 when it cannot be read.
+qint64 MemoriaDe(qint64 pid, QByteArrayView campo)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : status.readAll().split('\n')) {
+        if (linha.startsWith(campo) && linha.size() > campo.size() && linha[campo.size()] == ':')
+            return linha.mid(campo.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts counting the process's peak resident memory anew.
+bool ZeraPicoDe(qint64 pid)
+{
+    QFile limpeza(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return limpeza.open(QIODevice::WriteOnly) && limpeza.write("5") == 1;
+}
+
+// The program started on a fresh database in `pasta`, listening on `porta`.
+bool Inicia(QProcess &programa, const QTemporaryDir &pasta, quint16 porta)
+{
+    programa.start(QStringLiteral(SERVIDOR_CENTRAL), {QStringLiteral("--porta"), QString::number(porta),
+                                                      QStringLiteral("--banco"), pasta.filePath(QStringLiteral("c.fdb"))});
+    QByteArray registro;
+    const QDeadlineTimer prazo(30000);
+    while (!registro.contains("servidor ouvindo") && !prazo.hasExpired() && programa.state() != QProcess::NotRunning) {
+        programa.waitForReadyRead(200);
+        registro += programa.readAllStandardError();
+    }
+    return registro.contains("servidor ouvindo");
+}
+
 } // namespace
 
 class TesteProgramaServidor : public QObject
@@ -128,6 +163,53 @@ private slots:
         ::kill(pid_t(programa.processId()), SIGTERM);
         QVERIFY(programa.waitForFinished(10000));
         QCOMPARE(programa.exitCode(), 0);
+    }
+
+    void memoriaDeUmaRespostaGrande()
+    {
+        QTemporaryDir pasta;
+        const quint16 porta = PortaLivre();
+        QProcess programa;
+        QVERIFY(Inicia(programa, pasta, porta));
+        const qint64 pid = programa.processId();
+        {
+            TerminalTeste aquecimento(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
+            aquecimento.conecta(porta);
+            QVERIFY(aquecimento.esperaConectado());
+            aquecimento.enviaComando(u"RETAGUARDA", u"SELECT NOME FROM BANCO");
+            QVERIFY(aquecimento.esperaResposta().value_or(QByteArray()).startsWith("SC"));
+        }
+        QTest::qWait(500);
+        const qint64 antes = MemoriaDe(pid, "VmRSS");
+        QVERIFY(antes > 0 && ZeraPicoDe(pid));
+
+        // About 20 MB of reply text, read as it comes.
+        TerminalTeste terminal(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
+        terminal.conecta(porta);
+        QVERIFY(terminal.esperaConectado());
+        terminal.enviaComando(u"RETAGUARDA", u"SELECT FIRST 20000 CAST(LPAD('', 1000, 'x') AS VARCHAR(1000)) AS T "
+                                             u"FROM VENDA A, VENDA B, VENDA C, VENDA D, VENDA E");
+        const QByteArray resposta = terminal.esperaResposta(60000).value_or(QByteArray());
+        QVERIFY2(resposta.startsWith("SC"), resposta.left(60).constData());
+        const double pico = double(MemoriaDe(pid, "VmHWM") - antes) / double(resposta.size());
+        qInfo("resposta de %.1f MB; pico de memória do servidor: %.2fx a resposta",
+              double(resposta.size()) / (1 << 20), pico);
+        // The rows as the dataset holds them (UTF-16: twice the text) and the packet being written
+        // are the peak; then the reply text and its frame (twice the text) are.
+        QVERIFY2(pico <= 4, qPrintable(QStringLiteral("pico de %1x a resposta").arg(pico)));
+
+        // Once the client goes, the memory goes back.
+        terminal.socket().disconnectFromHost();
+        QVERIFY(terminal.esperaDesconexao());
+        qint64 depois = 0;
+        for (int i = 0; i < 20 && (depois = MemoriaDe(pid, "VmRSS")) - antes > resposta.size() / 4; ++i)
+            QTest::qWait(100);
+        qInfo("memória residente: %.1f MB antes, %.1f MB depois", double(antes) / (1 << 20), double(depois) / (1 << 20));
+        QVERIFY2(depois - antes <= resposta.size() / 4,
+                 qPrintable(QStringLiteral("%1 MB a mais depois").arg((depois - antes) >> 20)));
+
+        ::kill(pid_t(pid), SIGTERM);
+        QVERIFY(programa.waitForFinished(10000));
     }
 
     void bancoInacessivelImpedeAPartida()

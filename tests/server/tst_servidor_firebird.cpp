@@ -10,8 +10,6 @@
 #include "ServidorDeTeste.h"
 #include "TerminalTeste.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -91,11 +89,11 @@ private:
     bool executa(const ConfiguracaoBanco &configuracao, const QStringList &instrucoes)
     {
         const Banco banco(configuracao);
-        ConexaoBanco conexao(banco, Acesso::Completo, QStringLiteral("teste-dono"));
+        ConexaoBanco conexao(banco, Acesso::Completo);
         for (const QString &instrucao : instrucoes) {
-            QSqlQuery consulta(conexao.db());
-            if (!consulta.exec(instrucao)) {
-                qWarning() << instrucao << consulta.lastError().text();
+            Firebird::Status status;
+            if (!conexao.anexo().executa(instrucao, &status)) {
+                qWarning() << instrucao << status.texto();
                 return false;
             }
         }
