@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 
 // Key of the hexadecimal layer of every frame.
@@ -38,3 +39,32 @@ QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, Q
 // (Latin-1). Any error gives the empty text. Takes the frame by value: a moved-in frame is
 // deciphered in place, without a second buffer.
 QByteArray DecifraQuadro(QStringView chave, QByteArray quadro);
+
+// DecifraQuadro of a frame given piece by piece as it arrives: each piece is deciphered at once,
+// and the raw frame is never kept whole. conclui() gives exactly what DecifraQuadro gives for all
+// the pieces together.
+class DecifradorQuadro
+{
+public:
+    // `tamanhoPrevisto`: the frame's expected length, to reserve the text's room at once.
+    explicit DecifradorQuadro(QStringView chave, qsizetype tamanhoPrevisto = 0);
+    ~DecifradorQuadro();
+    DecifradorQuadro(const DecifradorQuadro &) = delete;
+    DecifradorQuadro &operator=(const DecifradorQuadro &) = delete;
+
+    void acrescenta(QByteArrayView pedaco);
+    qsizetype recebidos() const { return m_recebidos; }
+    // The text, or the empty text on any error; the decipherer is spent.
+    QByteArray conclui();
+
+private:
+    struct Estado;
+    void decifraPares(const char *hex, qsizetype pares);
+
+    QString m_chave;
+    QByteArray m_cabeca; // the salt and the seed pair, until they are whole
+    std::unique_ptr<Estado> m_estado;
+    std::optional<char> m_digitoPendente; // the first digit of a pair split between pieces
+    QByteArray m_texto;
+    qsizetype m_recebidos = 0;
+};
