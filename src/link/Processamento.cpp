@@ -3,7 +3,6 @@
 
 #include "Transmissao.h"
 
-#include "Cifra.h"
 #include "ConsultasLogon.h"
 #include "Log.h"
 #include "Mensagens.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr qsizetype kTamanhoCabecalho = 15;
 constexpr QByteArrayView kTrailer = "G_V_P";
 
 QString textoDe(QByteArrayView bytes) { return QString::fromLatin1(bytes); }
@@ -45,17 +43,11 @@ std::optional<quint8> estadoDoCodigo(QByteArrayView codigo)
 
 } // namespace
 
-void TT::Processar(QByteArray quadro)
+void TT::Processar(const QByteArray &texto)
 {
+    // The receiver hands over exactly the announced length, already deciphered under the reply key.
     Rastreia(QStringLiteral("processar:1"));
-    quadro.remove(0, qMin(kTamanhoCabecalho, quadro.size()));
-    if (quadro.size() > sessao.TamanhoEsperado) {
-        erroTransmissao();
-        emit estadoMudou();
-        return;
-    }
     Rastreia(QStringLiteral("processar:2"));
-    const QByteArray texto = DecifraQuadro(chaveResposta(), std::move(quadro));
     Rastreia(QStringLiteral("processar:3"));
     if (!texto.endsWith(kTrailer))
         return;

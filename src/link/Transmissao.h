@@ -8,6 +8,7 @@
 #include "EstadoSessao.h"
 #include "JanelaLink.h"
 #include "ListaLinks.h"
+#include "RecepcaoQuadros.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -57,11 +58,11 @@ public:
     QString Transmite(int Tentativa, const QString &MensagemL, int Tempo);
     // Writes one message to the socket, enciphered under the session key when asked.
     void Envia(bool cifra, const QString &mensagem);
-    // Takes one chunk of bytes received from the server: gathers replies by their length header
-    // and hands each complete one to Processar.
+    // Takes one chunk of bytes received from the server: gathers replies by their length header,
+    // deciphering each as it arrives, and hands each complete one to Processar.
     void recebePedaco(const QByteArray &pedaco);
-    // Handles one complete reply (15-character header and enciphered body).
-    void Processar(QByteArray quadro);
+    // Handles one complete reply, deciphered.
+    void Processar(const QByteArray &texto);
     // The hand-started update check.
     void Atualizar();
     // The connection page's test: opens the socket without logging on; the connect event reports.
@@ -130,7 +131,7 @@ private:
 
     JanelaLink &m_janela;
     QString m_pastaPrograma;
-    QByteArray m_bufferRecepcao;
+    RecepcaoQuadros m_bufferRecepcao;
     int m_profundidadeConectar = 0;
     int m_progressoMaximo = 0;
 };

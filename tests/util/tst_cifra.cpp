@@ -142,6 +142,18 @@ QByteArray bytesAleatorios(QRandomGenerator &gerador, qsizetype tamanho)
     return bytes;
 }
 
+// A frame given to DecifradorQuadro in pieces of random sizes, single bytes included.
+QByteArray emPedacos(QStringView chave, const QByteArray &quadro, QRandomGenerator &gerador)
+{
+    DecifradorQuadro decifrador(chave, quadro.size());
+    for (qsizetype i = 0; i < quadro.size();) {
+        const qsizetype pedaco = qMin(quadro.size() - i, qsizetype(gerador.bounded(2) ? 1 : gerador.bounded(2000)));
+        decifrador.acrescenta(QByteArrayView(quadro).sliced(i, pedaco));
+        i += pedaco;
+    }
+    return decifrador.conclui();
+}
+
 // Lengths around the blocks the implementation works in (256 characters) and the stretches after
 // which it lets events run (16384 characters), for every key length that matters.
 void linhasDeTamanhoEChave()
@@ -553,6 +565,10 @@ void TesteCifra::decifraQuadroTamanhos()
     QFETCH(QByteArray, quadro);
     QFETCH(QByteArray, esperado);
     QCOMPARE(DecifraQuadro(u"K", quadro), esperado);
+    DecifradorQuadro byteAByte(u"K");
+    for (char c : quadro)
+        byteAByte.acrescenta(QByteArrayView(&c, 1));
+    QCOMPARE(byteAByte.conclui(), esperado);
 }
 
 void TesteCifra::decifraQuadroChaveErrada_data()
@@ -647,6 +663,9 @@ void TesteCifra::quadroComoReferencia()
     QCOMPARE(DecifraQuadro(chave, estragado), referencia::decifraQuadro(chave, estragado));
     const QByteArray impar = quadro + char(gerador.bounded(256));
     QCOMPARE(DecifraQuadro(chave, impar), referencia::decifraQuadro(chave, impar));
+    // The same frames deciphered piece by piece as they would arrive, cut anywhere.
+    for (const QByteArray &q : {quadro, estragado, impar})
+        QCOMPARE(emPedacos(chave, q, gerador), referencia::decifraQuadro(chave, q));
     // The byte key stream on its own, over the whole length.
     QCOMPARE(SomaChave(chave, texto), referencia::somaChave(chave, texto, 1));
     QCOMPARE(SubtraiChave(chave, texto), referencia::somaChave(chave, texto, -1));
