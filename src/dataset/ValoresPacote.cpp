@@ -1,5 +1,7 @@
 #include "ValoresPacote.h"
 
+#include "Antecipa.h"
+
 #include <QDateTime>
 #include <QtEndian>
 #include <QHash>
@@ -117,15 +119,6 @@ bool ehEspaco(char c)
     return std::isspace(static_cast<unsigned char>(c));
 }
 
-// Whether any byte is a blank or a control character; a branch-free pass over the whole text.
-bool temBrancoOuControle(QByteArrayView texto)
-{
-    bool tem = false;
-    for (char c : texto)
-        tem |= static_cast<unsigned char>(c) <= ' ';
-    return tem;
-}
-
 QByteArray semEspacos(QByteArrayView texto)
 {
     QByteArray limpo;
@@ -184,14 +177,22 @@ quint32 grupoBase64(const char *g)
 bool decodificaGrupos(QByteArrayView texto, char *saida)
 {
     const qsizetype grupos = texto.size() / 4;
+    if (grupos == 0)
+        return true;
+    constexpr qsizetype kGruposPorLinha = 16;
     quint32 todos = 0;
-    for (qsizetype i = 0; i < grupos; ++i) {
+    for (qsizetype i = 0; i + 1 < grupos; ++i) {
+        if (i % kGruposPorLinha == 0)
+            Antecipa(texto.data() + 4 * i, 4 * kGruposPorLinha);
         const quint32 grupo = grupoBase64(texto.data() + 4 * i);
         todos |= grupo;
         const quint32 bytes = qToLittleEndian(grupo);
-        std::memcpy(saida + 3 * i, &bytes, i + 1 < grupos ? 4 : 3);
+        std::memcpy(saida + 3 * i, &bytes, 4);
     }
-    return (todos & kForaDoAlfabeto) == 0;
+    const quint32 ultimo = grupoBase64(texto.data() + 4 * (grupos - 1));
+    const quint32 bytes = qToLittleEndian(ultimo);
+    std::memcpy(saida + 3 * (grupos - 1), &bytes, 3);
+    return ((todos | ultimo) & kForaDoAlfabeto) == 0;
 }
 
 std::optional<QByteArray> decodificaComQt(QByteArrayView texto)
@@ -328,12 +329,11 @@ bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor)
 
 bool LeBlob(QByteArrayView base64, QVariant *valor)
 {
-    QByteArray limpo;
-    if (temBrancoOuControle(base64)) {
-        limpo = semEspacos(base64);
-        base64 = limpo;
-    }
+    // Blanks and line breaks are rare: a value is decoded as it is, and only when that fails
+    // again without them.
     std::optional<QByteArray> bytes = decodificaBase64(base64);
+    if (!bytes)
+        bytes = decodificaBase64(semEspacos(base64));
     if (!bytes)
         return false;
     *valor = std::move(*bytes);

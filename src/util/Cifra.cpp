@@ -1,5 +1,6 @@
 #include "Cifra.h"
 
+#include "Antecipa.h"
 #include "PaginaCodigo.h"
 #include "Textos.h"
 
@@ -18,19 +19,6 @@ namespace {
 constexpr qsizetype kBloco = 256;
 
 const char16_t *unidades(QStringView texto) { return reinterpret_cast<const char16_t *>(texto.utf16()); }
-
-// Long texts are read and written as streams that the processor's own prefetching does not always
-// keep up with (a 16 MiB frame deciphered at half the speed of a 1 MiB one, measured): each block
-// asks for the memory of the stream a little ahead of it. A hint only: an address past the end is
-// never read.
-void antecipa(const void *inicio, qsizetype bytes)
-{
-    constexpr qsizetype kAdiante = 4096;
-    constexpr qsizetype kLinha = 64;
-    const auto endereco = reinterpret_cast<quintptr>(inicio) + kAdiante;
-    for (qsizetype d = 0; d < bytes; d += kLinha)
-        __builtin_prefetch(reinterpret_cast<const void *>(endereco + d));
-}
 
 quint8 sementeAleatoria() { return quint8(QRandomGenerator::global()->bounded(256)); }
 
@@ -174,8 +162,8 @@ void cifraHexEm(Unidade *saida, const Entrada *texto, qsizetype n, Codigo codigo
     quint8 valores[kBloco];
     ciclo.emBlocos(n, [&](qsizetype i, qsizetype quantos, const quint8 *chaveBloco) {
         pulso.talvezPulsar(i);
-        antecipa(texto + i, quantos * qsizetype(sizeof(Entrada)));
-        antecipa(escrita, 2 * quantos * qsizetype(sizeof(Unidade)));
+        Antecipa(texto + i, quantos * qsizetype(sizeof(Entrada)));
+        Antecipa(escrita, 2 * quantos * qsizetype(sizeof(Unidade)));
         for (qsizetype j = 0; j < quantos; ++j) {
             anterior = elo(anterior, codigo(texto[i + j]), chaveBloco[j]);
             valores[j] = quint8(anterior);
@@ -307,7 +295,7 @@ public:
     void decifra(const Entrada *hex, qsizetype pares, Saida *saida)
     {
         m_posicaoChave = m_ciclo.emBlocos(pares, [&](qsizetype i, qsizetype quantos, const Saida *chaveBloco) {
-            antecipa(hex + 2 * i, 2 * quantos * qsizetype(sizeof(Entrada)));
+            Antecipa(hex + 2 * i, 2 * quantos * qsizetype(sizeof(Entrada)));
             m_erro |= valoresDosDigitos(hex + 2 * i, m_fluxo.desde(m_posicaoFluxo), 2 * quantos, m_digitos);
             juntaPares(m_digitos, quantos, m_valores + 1);
             caracteresDosValores(m_valores + 1, chaveBloco, quantos, saida + i);
