@@ -43,7 +43,7 @@ std::optional<quint8> estadoDoCodigo(QByteArrayView codigo)
 
 } // namespace
 
-void TT::Processar(const QByteArray &texto)
+void TT::Processar(const QByteArray &texto, QList<TrechoBase64> trechos)
 {
     // The receiver hands over exactly the announced length, already deciphered under the reply key.
     Rastreia(QStringLiteral("processar:1"));
@@ -67,11 +67,11 @@ void TT::Processar(const QByteArray &texto)
     case TerminalAceito: trataTerminalAceito(texto); break;
     case LogonAceito: trataLogonAceito(); break;
     case UsuarioAceito: trataUsuarioAceito(texto); break;
-    case DadosConsulta: trataDadosConsulta(texto); break;
+    case DadosConsulta: trataDadosConsulta(texto, std::move(trechos)); break;
     case ErroServidor: trataErroServidor(texto); break;
     case InformacaoVersao: trataInformacaoVersao(texto); break;
     case AvisoServidor: trataAvisoServidor(texto); break;
-    case Atualizando: trataArquivoAtualizacao(texto); break;
+    case Atualizando: trataArquivoAtualizacao(texto, std::move(trechos)); break;
     default: break;
     }
     emit estadoMudou();
@@ -126,7 +126,7 @@ void TT::trataUsuarioAceito(const QByteArray &texto)
     Envia(true, MensagemTV(sessao.NumeroTerminal));
 }
 
-void TT::trataDadosConsulta(const QByteArray &texto)
+void TT::trataDadosConsulta(const QByteArray &texto, QList<TrechoBase64> trechos)
 {
     Rastreia(QStringLiteral("processar:19"));
     m_janela.defineStatus(3, QString());
@@ -134,7 +134,7 @@ void TT::trataDadosConsulta(const QByteArray &texto)
     Consulta.fecha();
     if (texto != "SCG_V_P") {
         QString erro;
-        if (!Consulta.carregaXml(PacoteDe(texto), &erro))
+        if (!Consulta.carregaXml(PacoteDe(texto), &erro, std::move(trechos)))
             GravaLog(QStringLiteral("Pacote de dados inválido: ") + erro);
     }
     sessao.EstadoResposta = TrocaEncerrada;

@@ -92,7 +92,8 @@ void TT::entregaRespostasCompletas()
         sessao.TamanhoEsperado = qint32(anunciado);
         // Processar may run nested requests whose read events use the receiver; what is left in it
         // is always the unhandled rest, in order.
-        Processar(m_bufferRecepcao.retira());
+        RecepcaoQuadros::Resposta resposta = m_bufferRecepcao.retira();
+        Processar(resposta.texto, std::move(resposta.trechos));
     }
 }
 

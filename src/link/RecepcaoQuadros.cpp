@@ -73,9 +73,15 @@ qsizetype RecepcaoQuadros::alimenta(QByteArrayView bytes)
 {
     const qsizetype parte = qMin<qint64>(bytes.size(), anunciado() - m_corpo->decifrador.recebidos());
     const QByteArrayView corpo = bytes.first(parte);
-    m_corpo->decifrador.acrescenta(corpo);
-    if (m_corpo->guardaBruto)
-        m_corpo->bruto += corpo;
+    Corpo &c = *m_corpo;
+    c.decifrador.acrescenta(corpo);
+    if (c.guardaBruto)
+        c.bruto += corpo;
+    QByteArray &texto = c.decifrador.texto();
+    if (!c.antecipacao && texto.size() >= 2 && (texto.startsWith("SC") || texto.startsWith("SF")))
+        c.antecipacao.emplace(anunciado() / 2);
+    if (c.antecipacao)
+        c.antecipacao->compacta(texto);
     return parte;
 }
 
@@ -89,11 +95,13 @@ QByteArray RecepcaoQuadros::bruto() const
     return m_cabecalho + (m_corpo ? m_corpo->bruto : QByteArray()) + m_pendente;
 }
 
-QByteArray RecepcaoQuadros::retira()
+RecepcaoQuadros::Resposta RecepcaoQuadros::retira()
 {
-    QByteArray texto = m_corpo->decifrador.conclui();
+    Resposta resposta{m_corpo->decifrador.conclui(), {}};
+    if (m_corpo->antecipacao && !resposta.texto.isEmpty())
+        resposta.trechos = m_corpo->antecipacao->trechos(resposta.texto);
     m_corpo.reset();
     m_cabecalho.clear();
     leCabecalho();
-    return texto;
+    return resposta;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The replies of the server link as the socket delivers them, in chunks of any size: each reply is
 // a 15-character header announcing the body's length, then the enciphered body. The body of the
-// reply at the front is deciphered as its bytes arrive, so a long reply (a program file) is ready
-// as soon as its last byte is in, and its raw bytes are never kept whole. Bytes after the front
-// reply wait raw until it has been handed over: the key they are deciphered under may be the one
-// that reply sets.
+// reply at the front is deciphered as its bytes arrive, and the Base64 of a data packet's blobs
+// decoded as it is deciphered, so a long reply (a program file) is ready as soon as its last byte
+// is in: neither its raw bytes nor its Base64 are ever kept whole. Bytes after the front reply
+// wait raw until it has been handed over: the key they are deciphered under may be the one that
+// reply sets.
 
 #include "Cifra.h"
+#include "DecodificacaoAntecipada.h"
 
 #include <QByteArray>
 
@@ -36,9 +38,14 @@ public:
     // The raw bytes received, from the front reply on, as far as they are kept (the header, the
     // body when kept for the trace, and what follows the reply).
     QByteArray bruto() const;
-    // The front reply's deciphered text (empty when it does not decipher); the next reply moves to
-    // the front.
-    QByteArray retira();
+    // The front reply's deciphered text (empty when it does not decipher), with the Base64 runs
+    // taken out of it; the next reply moves to the front.
+    struct Resposta
+    {
+        QByteArray texto;
+        QList<TrechoBase64> trechos;
+    };
+    Resposta retira();
 
 private:
     // What the front reply's body has become so far, once its header has been read.
@@ -46,6 +53,8 @@ private:
     {
         Corpo(QStringView chave, qint64 anunciado, bool guardaBruto);
         DecifradorQuadro decifrador;
+        // For the replies that carry a data packet ("SC", "SF"), once their code is in.
+        std::optional<DecodificacaoAntecipada> antecipacao;
         bool guardaBruto;
         QByteArray bruto;
     };

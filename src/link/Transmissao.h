@@ -61,8 +61,9 @@ public:
     // Takes one chunk of bytes received from the server: gathers replies by their length header,
     // deciphering each as it arrives, and hands each complete one to Processar.
     void recebePedaco(const QByteArray &pedaco);
-    // Handles one complete reply, deciphered.
-    void Processar(const QByteArray &texto);
+    // Handles one complete reply, deciphered; `trechos` are the Base64 runs of its data packet
+    // decoded and taken out of the text as it arrived.
+    void Processar(const QByteArray &texto, QList<TrechoBase64> trechos = {});
     // The hand-started update check.
     void Atualizar();
     // The connection page's test: opens the socket without logging on; the connect event reports.
@@ -109,11 +110,11 @@ private:
     void trataTerminalAceito(const QByteArray &texto);
     void trataLogonAceito();
     void trataUsuarioAceito(const QByteArray &texto);
-    void trataDadosConsulta(const QByteArray &texto);
+    void trataDadosConsulta(const QByteArray &texto, QList<TrechoBase64> trechos);
     void trataErroServidor(const QByteArray &texto);
     void trataAvisoServidor(const QByteArray &texto);
     void trataInformacaoVersao(const QByteArray &texto);
-    void trataArquivoAtualizacao(const QByteArray &texto);
+    void trataArquivoAtualizacao(const QByteArray &texto, QList<TrechoBase64> trechos);
     bool concluiLogon();
     bool consultaPara(const QString &sql, ConjuntoDados *destino);
     void boasVindas();

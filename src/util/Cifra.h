@@ -54,6 +54,9 @@ public:
 
     void acrescenta(QByteArrayView pedaco);
     qsizetype recebidos() const { return m_recebidos; }
+    // The text deciphered so far. What comes next is appended at its end, so its holder may take
+    // characters out of what is there (see DecodificacaoAntecipada).
+    QByteArray &texto() { return m_texto; }
     // The text, or the empty text on any error; the decipherer is spent.
     QByteArray conclui();
 
