@@ -164,10 +164,14 @@ void cifraHexEm(Unidade *saida, const Entrada *texto, qsizetype n, Codigo codigo
         pulso.talvezPulsar(i);
         Antecipa(texto + i, quantos * qsizetype(sizeof(Entrada)));
         Antecipa(escrita, 2 * quantos * qsizetype(sizeof(Unidade)));
+        // The chain runs in a variable of the block's own, which stays in a register even where
+        // this lambda is not inlined.
+        unsigned valor = anterior;
         for (qsizetype j = 0; j < quantos; ++j) {
-            anterior = elo(anterior, codigo(texto[i + j]), chaveBloco[j]);
-            valores[j] = quint8(anterior);
+            valor = elo(valor, codigo(texto[i + j]), chaveBloco[j]);
+            valores[j] = quint8(valor);
         }
+        anterior = valor;
         escreveHex(valores, quantos, escrita);
         aposBloco(escrita, 2 * quantos);
         escrita += 2 * quantos;
