@@ -45,18 +45,29 @@ quint32 grupoBase64(const char *g)
 
 qsizetype DecodificaGruposBase64(const char *texto, qsizetype grupos, char *saida)
 {
-    constexpr qsizetype kGruposPorLinha = 16;
-    for (qsizetype i = 0; i < grupos; ++i) {
-        if (i % kGruposPorLinha == 0)
-            Antecipa(texto + 4 * i, 4 * kGruposPorLinha);
+    // Whole blocks of groups, each stored as four bytes (the fourth overwritten by the next), with
+    // one look at the alphabet per block; then, from the block with a character outside it, or for
+    // the last groups, one by one.
+    constexpr qsizetype kGruposPorBloco = 16; // a cache line of text
+    qsizetype i = 0;
+    for (; i + kGruposPorBloco < grupos; i += kGruposPorBloco) {
+        Antecipa(texto + 4 * i, 4 * kGruposPorBloco);
+        quint32 todos = 0;
+        for (qsizetype j = i; j < i + kGruposPorBloco; ++j) {
+            const quint32 grupo = grupoBase64(texto + 4 * j);
+            todos |= grupo;
+            const quint32 bytes = qToLittleEndian(grupo);
+            std::memcpy(saida + 3 * j, &bytes, 4);
+        }
+        if (todos & kForaDoAlfabeto)
+            break;
+    }
+    for (; i < grupos; ++i) {
         const quint32 grupo = grupoBase64(texto + 4 * i);
         if (grupo & kForaDoAlfabeto)
             return i;
         const quint32 bytes = qToLittleEndian(grupo);
-        if (i + 1 < grupos)
-            std::memcpy(saida + 3 * i, &bytes, 4);
-        else
-            std::memcpy(saida + 3 * i, &bytes, 3);
+        std::memcpy(saida + 3 * i, &bytes, i + 1 < grupos ? 4 : 3);
     }
     return grupos;
 }
