@@ -378,18 +378,50 @@ QString CifraHex(QStringView texto, QStringView chave, quint8 semente)
     return saida;
 }
 
+void CifraHexEm(QStringView texto, QStringView chave, quint8 semente, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (!texto.isEmpty())
+        cifraHexEm(saida, unidades(texto), texto.size(), [](char16_t c) { return unsigned(c % 255); }, chave, semente,
+                   [](char *, qsizetype) {});
+}
+
+void CifraHexEm(QByteArrayView textoLatin1, QStringView chave, quint8 semente, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (!textoLatin1.isEmpty())
+        cifraHexEm(saida, reinterpret_cast<const quint8 *>(textoLatin1.data()), textoLatin1.size(),
+                   [](quint8 c) { return unsigned(c % 255); }, chave, semente, [](char *, qsizetype) {});
+}
+
 std::optional<QString> DecifraHex(QStringView texto, QStringView chave)
 {
     if (texto.isEmpty())
         return QString();
     QString saida(texto.size() / 2, Qt::Uninitialized);
-    const ChaveCiclica<char16_t> semFluxo({}, [](char16_t c) { return c; }, 2 * kBloco);
-    const qsizetype escritos = decifraHexEm(unidades(texto), texto.size(), reinterpret_cast<char16_t *>(saida.data()),
-                                            chave, semFluxo, 0);
+    const qsizetype escritos = DecifraHexEm(unidades(texto), texto.size(), chave, reinterpret_cast<char16_t *>(saida.data()));
     if (escritos < 0)
         return std::nullopt;
     saida.truncate(escritos);
     return saida;
+}
+
+qsizetype DecifraHexEm(const char16_t *hex, qsizetype n, QStringView chave, char16_t *saida)
+{
+    if (n == 0)
+        return 0;
+    const ChaveCiclica<char16_t> semFluxo({}, [](char16_t c) { return c; }, 2 * kBloco);
+    return decifraHexEm(hex, n, saida, chave, semFluxo, 0);
+}
+
+qsizetype DecifraHexEm(const char *hex, qsizetype n, QStringView chave, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (n == 0)
+        return 0;
+    const ChaveCiclica<unsigned char> semFluxo({}, [](char16_t c) { return static_cast<unsigned char>(c); }, 2 * kBloco);
+    return decifraHexEm(reinterpret_cast<const unsigned char *>(hex), n, reinterpret_cast<unsigned char *>(saida), chave,
+                        semFluxo, 0);
 }
 
 std::optional<QString> CodificaHex(QStringView modo, QStringView texto, QStringView chave)

@@ -24,6 +24,19 @@ QString CifraHex(QStringView texto, QStringView chave, quint8 semente);
 // Deciphering; nullopt on a conversion error.
 std::optional<QString> DecifraHex(QStringView texto, QStringView chave);
 
+// The same on buffers of the caller's, for texts that go through several layers (the
+// configuration envelope):
+// - CifraHexEm writes the digits (ASCII) as bytes into `saida`, which holds 2 + 2 × the text's
+//   length (nothing for an empty text); the text is UTF-16 units, or Latin-1 characters one byte
+//   each. Keys of Latin-1 characters only.
+// - DecifraHexEm deciphers `n` units into `saida`, which may be the input's own buffer as long as
+//   it starts no later than `hex`; returns the number of characters, or -1 on a conversion error.
+//   In bytes, the characters are Latin-1, for keys of Latin-1 characters only.
+void CifraHexEm(QStringView texto, QStringView chave, quint8 semente, char *saida);
+void CifraHexEm(QByteArrayView textoLatin1, QStringView chave, quint8 semente, char *saida);
+qsizetype DecifraHexEm(const char16_t *hex, qsizetype n, QStringView chave, char16_t *saida);
+qsizetype DecifraHexEm(const char *hex, qsizetype n, QStringView chave, char *saida);
+
 // Byte key stream; the key's characters count by the low 8 bits of their codes.
 QByteArray SomaChave(QStringView chave, QByteArray bytes);
 QByteArray SubtraiChave(QStringView chave, QByteArray bytes);
