@@ -1,22 +1,22 @@
 // The dataset's XML packet reader (its own scanner, VarredorXml) against the same reading done
 // with Qt's QXmlStreamReader, on two packets: the 32 MiB program file of a download (one Base64
 // blob) and 50,000 short rows of the usual field types. Both build the same table with the same
-// value functions; only the XML parsing differs. Timed on CPU time (the machines it runs on are
-// shared); the summary gives each packet's ratio QXmlStreamReader / VarredorXml.
+// value functions; only the XML parsing differs. Timed on CPU time, best of three repetitions
+// (the machines it runs on are shared); the summary gives each packet's ratio
+// QXmlStreamReader / VarredorXml.
 
 #include "ConjuntoDados.h"
 #include "LeitorPacoteXml.h"
+#include "MelhorDeRepeticoes.h"
 #include "ValoresPacote.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -118,17 +118,9 @@ bool lePacoteComVarredorXml(QByteArrayView pacote, Tabela *tabela)
 
 using Leitor = bool (*)(QByteArrayView, Tabela *);
 
-// Reader names and packet names of the benchmarks, to pair them in the summary.
-std::map<std::string, std::pair<std::string, std::string>> &casos()
-{
-    static std::map<std::string, std::pair<std::string, std::string>> mapa;
-    return mapa;
-}
-
 void registra(const std::string &leitor, Leitor le, const std::string &pacote, const QByteArray &bytes)
 {
     const std::string nome = leitor + "/" + pacote;
-    casos()[nome] = {leitor, pacote};
     benchmark::RegisterBenchmark(nome.c_str(), [le, bytes](benchmark::State &estado) {
         for (auto _ : estado) {
             Tabela tabela;
@@ -136,37 +128,26 @@ void registra(const std::string &leitor, Leitor le, const std::string &pacote, c
                 estado.SkipWithError("pacote não lido");
             benchmark::DoNotOptimize(tabela);
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3);
 }
 
-// The console report, then each packet's time with both readers and their ratio.
-class Resumo : public benchmark::ConsoleReporter
+// Each packet's best time with both readers, their ratio, and the spread of the repetitions.
+void resume(const TemposDasRepeticoes &tempos)
 {
-public:
-    void ReportRuns(const std::vector<Run> &execucoes) override
-    {
-        for (const Run &execucao : execucoes) {
-            const auto caso = casos().find(execucao.run_name.function_name);
-            if (execucao.run_type == Run::RT_Iteration && !execucao.error_occurred && caso != casos().end())
-                m_ms[caso->second.second][caso->second.first] = execucao.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(execucoes);
+    std::printf("\n%-16s %14s %18s %10s %8s\n", "pacote", "VarredorXml ms", "QXmlStreamReader ms", "razao", "spread");
+    for (const std::string &nome : tempos.nomes()) {
+        if (!nome.starts_with("VarredorXml/"))
+            continue;
+        const std::string pacote = nome.substr(nome.find('/') + 1);
+        const std::string &varredor = nome;
+        const std::string qt = "QXmlStreamReader/" + pacote;
+        if (!tempos.tem(qt))
+            continue;
+        std::printf("%-16s %14.1f %18.1f %9.2fx %7.0f%%\n", pacote.c_str(), tempos.melhor(varredor) * 1e3,
+                    tempos.melhor(qt) * 1e3, tempos.melhor(qt) / tempos.melhor(varredor),
+                    std::max(tempos.espalhamento(varredor), tempos.espalhamento(qt)));
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-16s %14s %18s %10s\n", "pacote", "VarredorXml ms", "QXmlStreamReader ms", "razao");
-        for (const auto &[pacote, tempos] : m_ms) {
-            const double varredor = tempos.at("VarredorXml");
-            const double qt = tempos.at("QXmlStreamReader");
-            std::printf("%-16s %14.1f %18.1f %9.2fx\n", pacote.c_str(), varredor, qt, qt / varredor);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> m_ms;
-};
+}
 
 } // namespace
 
@@ -185,11 +166,5 @@ int main(int argc, char **argv)
         registra("QXmlStreamReader", lePacoteComQXmlStreamReader, nome, bytes);
     }
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Resumo resumo;
-    benchmark::RunSpecifiedBenchmarks(&resumo);
-    benchmark::Shutdown();
-    return 0;
+    return RodaBenchmarks(argc, argv, resume);
 }
