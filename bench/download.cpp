@@ -5,9 +5,10 @@
 //  - the floor of that same work: a plain socket read loop moving the same framed bytes, plus an
 //    atomic, synced save of the same 32 MiB;
 //  - their ratio, on the line that begins "razao:", and the client's peak memory against the file.
-// Each measure is repeated (3 times, or as many as the first argument says) and the best is kept;
+// Each measure is repeated (5 times, or as many as the first argument says) and the best is kept;
 // the spread between the best and the worst run is printed beside it, since the machines it runs
-// on are shared.
+// on are shared. The floor of a run is its own plain read plus its own save, so that the time to
+// the saved file and the floor are both whole runs.
 
 #include "Cifra.h"
 #include "ConjuntoDados.h"
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
         return 1;
 
     QCoreApplication app(argc, argv);
-    const int repeticoes = qMax(1, app.arguments().value(1, QStringLiteral("3")).toInt());
+    const int repeticoes = qMax(1, app.arguments().value(1, QStringLiteral("5")).toInt());
     QTemporaryDir pasta;
     JanelaGravadora janela;
     TT tt(janela, {QStringLiteral("4890"), QStringLiteral("KTRWMZ"), pasta.path()});
@@ -172,7 +173,7 @@ int main(int argc, char **argv)
     }
     const QByteArray programa = programaDeTeste();
 
-    Medida ateSalvo, resposta, gravacao, leitura, gravacaoPiso;
+    Medida ateSalvo, resposta, gravacao, leitura, gravacaoPiso, piso;
     qint64 picoKb = 0;
     qint64 bytesQuadro = 0;
     for (int i = 0; i < repeticoes; ++i) {
@@ -201,11 +202,11 @@ int main(int argc, char **argv)
         if (!salva(pasta.filePath(QStringLiteral("PISO.exe")), programa))
             return 1;
         gravacaoPiso.execucoes << msDesde(relogio);
+        piso.execucoes << leitura.execucoes.last() + gravacaoPiso.execucoes.last();
     }
     kill(filho, SIGTERM);
     waitpid(filho, nullptr, 0);
 
-    const double piso = leitura.melhor() + gravacaoPiso.melhor();
     std::printf("arquivo: %lld bytes, resposta enquadrada: %lld bytes; melhor de %d execucoes\n",
                 static_cast<long long>(kTamanhoArquivo), static_cast<long long>(bytesQuadro), repeticoes);
     std::printf("Transmite ate o arquivo salvo: %s\n", ateSalvo.texto().constData());
@@ -213,8 +214,8 @@ int main(int argc, char **argv)
                 gravacao.texto().constData());
     std::printf("leitura simples dos mesmos bytes: %s\n", leitura.texto().constData());
     std::printf("gravacao atomica com sync do mesmo arquivo: %s\n", gravacaoPiso.texto().constData());
-    std::printf("piso (leitura simples + gravacao): %.1f ms\n", piso);
-    std::printf("razao: %.2fx o piso (alvo: no maximo 1.5x)\n", ateSalvo.melhor() / piso);
+    std::printf("piso (leitura simples + gravacao da mesma execucao): %s\n", piso.texto().constData());
+    std::printf("razao: %.2fx o piso (alvo: no maximo 1.5x)\n", ateSalvo.melhor() / piso.melhor());
     std::printf("memoria de pico do cliente: %.1f MiB = %.2fx o arquivo (alvo: no maximo 4x)\n", picoKb / 1024.0,
                 picoKb * 1024.0 / kTamanhoArquivo);
     return 0;
