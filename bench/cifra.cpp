@@ -1,13 +1,13 @@
 // Throughput of the cipher on 1 MiB and 16 MiB texts, side by side with memcpy of the same bytes,
 // and the time of an envelope write+read of a 64 KiB configuration text.
 // Throughput always counts the plain text's bytes, whatever the operation reads or writes, and
-// is taken from CPU time: the machines it runs on are shared.
+// is taken from CPU time, best of three repetitions (the spread beside it): the machines it runs
+// on are shared.
 
 #include "Cifra.h"
 #include "Envelope.h"
+#include "MelhorDeRepeticoes.h"
 #include "PaginaCodigo.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
 
@@ -16,11 +16,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr QStringView kChaveSessao = u"A1B2C3D4";
+constexpr int kRepeticoes = 3;
 
 // Codes 1 to 254 of the code page, as frames and configuration files carry them.
 QByteArray textoDeTeste(qsizetype tamanho)
@@ -46,7 +46,7 @@ void registra(const std::string &operacao, qsizetype tamanho, std::function<void
     benchmark::RegisterBenchmark(nome.c_str(), [corpo, tamanho](benchmark::State &estado) {
         corpo(estado);
         estado.SetBytesProcessed(estado.iterations() * tamanho);
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(kRepeticoes);
 }
 
 void registraCifra(qsizetype tamanho)
@@ -94,67 +94,40 @@ void registraEnvelope()
     benchmark::RegisterBenchmark("Envelope_grava_le/64KiB", [texto](benchmark::State &estado) {
         for (auto _ : estado)
             benchmark::DoNotOptimize(LeConfiguracao(GravaConfiguracao(texto)));
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(kRepeticoes);
 }
 
-// The console report, and then a summary of MB/s and the ratio to memcpy of the same size.
-class Resumo : public benchmark::ConsoleReporter
+// "1/12.3" for a fraction, "1.00" for memcpy itself.
+std::string razao(double r)
 {
-public:
-    void ReportRuns(const std::vector<Run> &execucoes) override
-    {
-        for (const Run &execucao : execucoes) {
-            if (execucao.run_type == Run::RT_Iteration && !execucao.error_occurred)
-                m_execucoes.push_back(execucao);
-        }
-        ConsoleReporter::ReportRuns(execucoes);
-    }
+    char texto[32];
+    if (r >= 0.995)
+        std::snprintf(texto, sizeof texto, "%.2f", r);
+    else
+        std::snprintf(texto, sizeof texto, "1/%.1f", 1 / r);
+    return texto;
+}
 
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::map<std::string, double> megabytesPorSegundo;
-        for (const Run &execucao : m_execucoes) {
-            const auto caso = casos().find(execucao.run_name.function_name);
-            if (caso != casos().end())
-                megabytesPorSegundo[caso->first] = caso->second / segundos(execucao) / 1e6;
+// MB/s and the ratio to memcpy of the same size, from the best repetitions; the spread is how
+// much slower the worst repetition was.
+void resume(const TemposDasRepeticoes &tempos)
+{
+    std::printf("\n%-28s %12s %12s %12s\n", "operation", "MB/s", "x memcpy", "spread");
+    for (const std::string &nome : tempos.nomes()) {
+        const auto caso = casos().find(nome);
+        if (caso == casos().end()) {
+            std::printf("%-28s %9.2f ms per round trip (spread %.0f%%)\n", nome.c_str(), tempos.melhor(nome) * 1e3,
+                        tempos.espalhamento(nome));
+            continue;
         }
-        std::printf("\n%-28s %12s %12s\n", "operation", "MB/s", "x memcpy");
-        for (const Run &execucao : m_execucoes) {
-            const std::string nome = execucao.run_name.function_name;
-            const auto caso = casos().find(nome);
-            if (caso == casos().end()) {
-                std::printf("%-28s %9.2f ms per round trip\n", nome.c_str(), segundos(execucao) * 1e3);
-                continue;
-            }
-            const std::string referencia = "memcpy" + nome.substr(nome.find('/'));
-            const double mbs = megabytesPorSegundo[nome];
-            const auto memcpy = megabytesPorSegundo.find(referencia);
-            if (memcpy == megabytesPorSegundo.end())
-                std::printf("%-28s %12.1f\n", nome.c_str(), mbs);
-            else
-                std::printf("%-28s %12.1f %12s\n", nome.c_str(), mbs, razao(mbs / memcpy->second).c_str());
-        }
+        const double mbs = caso->second / tempos.melhor(nome) / 1e6;
+        const std::string referencia = "memcpy" + nome.substr(nome.find('/'));
+        const std::string vezes = tempos.tem(referencia)
+                                      ? razao(tempos.melhor(referencia) / tempos.melhor(nome))
+                                      : std::string();
+        std::printf("%-28s %12.1f %12s %11.0f%%\n", nome.c_str(), mbs, vezes.c_str(), tempos.espalhamento(nome));
     }
-
-private:
-    static double segundos(const Run &execucao)
-    {
-        return execucao.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(execucao.time_unit);
-    }
-    // "1/12.3" for a fraction, "1.00" for memcpy itself.
-    static std::string razao(double r)
-    {
-        char texto[32];
-        if (r >= 0.995)
-            std::snprintf(texto, sizeof texto, "%.2f", r);
-        else
-            std::snprintf(texto, sizeof texto, "1/%.1f", 1 / r);
-        return texto;
-    }
-
-    std::vector<Run> m_execucoes;
-};
+}
 
 } // namespace
 
@@ -163,12 +136,5 @@ int main(int argc, char **argv)
     for (qsizetype mebibytes : {1, 16})
         registraCifra(mebibytes << 20);
     registraEnvelope();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Resumo resumo;
-    benchmark::RunSpecifiedBenchmarks(&resumo);
-    benchmark::Shutdown();
-    return 0;
+    return RodaBenchmarks(argc, argv, resume);
 }

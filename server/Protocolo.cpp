@@ -67,13 +67,13 @@ LeitorQuadros::Estado LeitorQuadros::procura(QStringView chave, QByteArrayView d
     // The shortest frame worth a look carries "G_V_P": 10 bytes of salt and seed, 2 per character.
     constexpr qsizetype kMenorFim = 10 + 2 * kFim.size();
     if (!m_decifrador) {
-        m_decifrador = std::make_unique<DecifradorQuadro>(chave.toString());
+        m_decifrador = std::make_unique<DecifradorQuadro>(chave);
         m_fim = kMenorFim - 2;
     }
     const qsizetype alcance = qMin(dados.size(), m_limite);
     while (m_fim + 2 <= alcance) {
         const qsizetype fim = m_fim + 2;
-        m_decifrador->acrescenta(dados.sliced(m_decifrador->bytes(), fim - m_decifrador->bytes()));
+        m_decifrador->acrescenta(dados.sliced(m_decifrador->recebidos(), fim - m_decifrador->recebidos()));
         if (!m_decifrador->valido())
             return Estado::Invalido;
         if (m_decifrador->texto().endsWith(kFim)) {

@@ -210,11 +210,11 @@ void ConjuntoDados::acrescentaLinha(const QVariantList &valores)
     m_fim = false;
 }
 
-bool ConjuntoDados::carregaXml(QByteArrayView pacote, QString *erro)
+bool ConjuntoDados::carregaXml(QByteArrayView pacote, QString *erro, QList<TrechoBase64> trechos)
 {
     Tabela tabela;
     QString motivo;
-    if (!LePacoteXml(pacote, &tabela, &motivo)) {
+    if (!LePacoteXml(pacote, &tabela, &motivo, std::move(trechos))) {
         if (erro)
             *erro = motivo;
         return false;

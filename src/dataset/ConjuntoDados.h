@@ -4,6 +4,7 @@
 // Field names are matched case-insensitively. Everything here is GUI-free.
 
 #include "Campo.h"
+#include "DecodificacaoAntecipada.h"
 #include "Tabela.h"
 
 #include <QByteArray>
@@ -56,7 +57,9 @@ public:
     // link deciphers it, unless it declares encoding="UTF-8"; junk after the end tag is ignored.
     // On success the dataset is open with the cursor on the first row. On a malformed packet it
     // returns false, sets *erro to a readable reason and leaves the dataset as it was.
-    bool carregaXml(QByteArrayView pacote, QString *erro = nullptr);
+    // `trechos`: Base64 runs decoded and taken out of the text as it arrived (see
+    // DecodificacaoAntecipada); the packet loads as it would with them in place.
+    bool carregaXml(QByteArrayView pacote, QString *erro = nullptr, QList<TrechoBase64> trechos = {});
     // The XML data packet, 8-bit text: characters 0xA0-0xFF as single bytes, every other
     // non-ASCII character as a numeric reference, so that it passes the link unchanged.
     QByteArray xml() const;

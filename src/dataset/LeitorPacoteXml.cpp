@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 bool mesmoNome(QByteArrayView a, QByteArrayView b)
@@ -12,11 +14,21 @@ bool mesmoNome(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Where the packet's text has Base64 runs taken out (see DecodificacaoAntecipada), the reader
+// reads it as it is and puts the runs back into each value it reads. A run must sit inside a value
+// the reader reads; any other place, like a malformed packet, is left to a second reading of the
+// text restored whole, so that the result and every message are those of the whole text.
 class LeitorPacote
 {
 public:
-    explicit LeitorPacote(QByteArrayView pacote) : m_varredor(pacote) {}
+    LeitorPacote(QByteArrayView pacote, QList<TrechoBase64> &trechos)
+        : m_varredor(pacote)
+        , m_trechos(trechos)
+        , m_trechoLido(trechos.size(), false)
+    {
+    }
 
+    // False when the packet is malformed, or when a run sits where the text must be read whole.
     bool le(Tabela *tabela, QString *erro);
 
 private:
@@ -33,9 +45,31 @@ private:
     bool leCampo(const VarredorXml::Marca &marca);
     bool leLinha(const VarredorXml::Marca &marca);
     bool falha(const QString &motivo);
-    QString atributo(const VarredorXml::Marca &marca, QByteArrayView nome, bool *presente = nullptr) const;
+    QString atributo(const VarredorXml::Marca &marca, QByteArrayView nome, bool *presente = nullptr);
+    bool temTrecho(QByteArrayView valor) const;
+    // The raw bytes of a value with the runs inside it put back (and marked as read).
+    QByteArray valorBruto(QByteArrayView valor);
+    QString textoDoValor(QByteArrayView valor)
+    {
+        return temTrecho(valor) ? m_varredor.texto(valorBruto(valor)) : m_varredor.texto(valor);
+    }
+    // The run that sits at the very start of the value, when it is the only one in it; -1 otherwise.
+    qsizetype trechoNoInicio(QByteArrayView valor) const;
+    bool leBlob(QByteArrayView valor, int coluna, QVariant *destino);
+
+    // A Blob whose first groups are a run: decoded in full once the whole packet has been read.
+    struct BlobAntecipado
+    {
+        qsizetype linha;
+        int coluna;
+        qsizetype trecho;
+        QByteArrayView resto;
+    };
 
     VarredorXml m_varredor;
+    QList<TrechoBase64> &m_trechos;
+    QList<bool> m_trechoLido;
+    QList<BlobAntecipado> m_antecipados;
     QList<Nivel> m_niveis;
     bool m_fimDoPacote = false;
     bool m_temMetadados = false;
@@ -51,18 +85,58 @@ bool LeitorPacote::falha(const QString &motivo)
     return false;
 }
 
-QString LeitorPacote::atributo(const VarredorXml::Marca &marca, QByteArrayView nome, bool *presente) const
+QString LeitorPacote::atributo(const VarredorXml::Marca &marca, QByteArrayView nome, bool *presente)
 {
     for (const VarredorXml::Atributo &a : marca.atributos) {
         if (mesmoNome(a.nome, nome)) {
             if (presente)
                 *presente = true;
-            return m_varredor.texto(a.valor);
+            return textoDoValor(a.valor);
         }
     }
     if (presente)
         *presente = false;
     return {};
+}
+
+// A run sits in a value when it was taken out anywhere from the value's first character to its end.
+bool LeitorPacote::temTrecho(QByteArrayView valor) const
+{
+    return std::any_of(m_trechos.begin(), m_trechos.end(), [valor](const TrechoBase64 &t) {
+        return t.posicao >= valor.data() && t.posicao <= valor.data() + valor.size();
+    });
+}
+
+QByteArray LeitorPacote::valorBruto(QByteArrayView valor)
+{
+    QByteArray bruto;
+    const char *desde = valor.data();
+    const char *fim = valor.data() + valor.size();
+    for (qsizetype i = 0; i < m_trechos.size(); ++i) {
+        const char *posicao = m_trechos[i].posicao;
+        if (posicao < desde || posicao > fim)
+            continue;
+        bruto += QByteArrayView(desde, posicao - desde);
+        bruto += m_trechos[i].bytes.toBase64();
+        desde = posicao;
+        m_trechoLido[i] = true;
+    }
+    bruto += QByteArrayView(desde, fim - desde);
+    return bruto;
+}
+
+qsizetype LeitorPacote::trechoNoInicio(QByteArrayView valor) const
+{
+    qsizetype achado = -1;
+    for (qsizetype i = 0; i < m_trechos.size(); ++i) {
+        const char *posicao = m_trechos[i].posicao;
+        if (posicao < valor.data() || posicao > valor.data() + valor.size())
+            continue;
+        if (posicao != valor.data() || achado >= 0)
+            return -1;
+        achado = i;
+    }
+    return achado;
 }
 
 bool LeitorPacote::le(Tabela *tabela, QString *erro)
@@ -86,6 +160,14 @@ bool LeitorPacote::le(Tabela *tabela, QString *erro)
     if (!m_temMetadados || !m_temCampos) {
         *erro = m_temMetadados ? QStringLiteral("pacote sem FIELDS") : QStringLiteral("pacote sem METADATA");
         return false;
+    }
+    if (m_trechoLido.contains(false))
+        return false;
+    // Every run sits in a value read: the Blobs that begin with one are decoded now, which the
+    // reading has made sure cannot fail.
+    for (const BlobAntecipado &blob : std::as_const(m_antecipados)) {
+        if (blob.linha >= 0)
+            LeBlobContinuado(m_trechos[blob.trecho].bytes, blob.resto, &m_tabela.linhas[blob.linha][blob.coluna]);
     }
     *tabela = std::move(m_tabela);
     return true;
@@ -177,11 +259,12 @@ bool LeitorPacote::leLinha(const VarredorXml::Marca &marca)
 {
     QVariantList linha(m_tabela.campos.size());
     int estado = 0;
+    const qsizetype antecipadosAntes = m_antecipados.size();
     for (const VarredorXml::Atributo &a : marca.atributos) {
         const QString nome = m_varredor.texto(a.nome);
         if (nome.compare(u"RowState", Qt::CaseInsensitive) == 0) {
             bool ok = false;
-            estado = m_varredor.texto(a.valor).trimmed().toInt(&ok);
+            estado = textoDoValor(a.valor).trimmed().toInt(&ok);
             if (!ok)
                 return falha(QStringLiteral("RowState inválido na linha %1").arg(m_tabela.linhas.size() + 1));
             continue;
@@ -191,11 +274,11 @@ bool LeitorPacote::leLinha(const VarredorXml::Marca &marca)
             continue;
         const TipoCampo tipo = m_tabela.campos[coluna].tipo;
         if (tipo == TipoCampo::Blob && !a.valor.contains('&')) {
-            if (!LeBlob(a.valor, &linha[coluna]))
+            if (!leBlob(a.valor, coluna, &linha[coluna]))
                 return falha(QStringLiteral("valor inválido no campo %1: Base64 malformado").arg(m_tabela.campos[coluna].nome));
             continue;
         }
-        const QString texto = m_varredor.texto(a.valor);
+        const QString texto = textoDoValor(a.valor);
         if (!LeValor(tipo, texto, &linha[coluna])) {
             constexpr int kTrechoMostrado = 40;
             return falha(QStringLiteral("valor inválido no campo %1: \"%2\"")
@@ -203,14 +286,59 @@ bool LeitorPacote::leLinha(const VarredorXml::Marca &marca)
         }
     }
     constexpr int kOriginalOuApagada = 3;
-    if ((estado & kOriginalOuApagada) == 0)
+    const bool corrente = (estado & kOriginalOuApagada) == 0;
+    for (qsizetype i = antecipadosAntes; i < m_antecipados.size(); ++i)
+        m_antecipados[i].linha = corrente ? m_tabela.linhas.size() : -1;
+    if (corrente)
         m_tabela.linhas.append(std::move(linha));
     return true;
 }
 
-} // namespace
-
-bool LePacoteXml(QByteArrayView pacote, Tabela *tabela, QString *erro)
+// A Blob that begins with a run is only checked here: its remaining characters are all of the
+// alphabet before their last group, and that last group decodes. The run's bytes are taken once
+// the packet has been read whole.
+bool LeitorPacote::leBlob(QByteArrayView valor, int coluna, QVariant *destino)
 {
-    return LeitorPacote(pacote).le(tabela, erro);
+    // The compactor leaves a value's last whole group in the text.
+    const qsizetype trecho = valor.size() >= 4 ? trechoNoInicio(valor) : -1;
+    if (trecho >= 0) {
+        QByteArray ensaio;
+        if (LeBlobContinuado(ensaio, valor, destino)) {
+            *destino = QVariant();
+            m_trechoLido[trecho] = true;
+            m_antecipados.append({-1, coluna, trecho, valor});
+            return true;
+        }
+    }
+    return temTrecho(valor) ? LeBlob(valorBruto(valor), destino) : LeBlob(valor, destino);
+}
+
+} // namespace} // namespace
+
+// The packet with its runs put back, for the second reading.
+QByteArray restaurado(QByteArrayView pacote, const QList<TrechoBase64> &trechos)
+{
+    QByteArray texto;
+    const char *desde = pacote.data();
+    for (const TrechoBase64 &trecho : trechos) {
+        texto += QByteArrayView(desde, trecho.posicao - desde);
+        texto += trecho.bytes.toBase64();
+        desde = trecho.posicao;
+    }
+    texto += QByteArrayView(desde, pacote.data() + pacote.size() - desde);
+    return texto;
+}
+
+bool LePacoteXml(QByteArrayView pacote, Tabela *tabela, QString *erro, QList<TrechoBase64> trechos)
+{
+    // Runs outside the packet's bytes are not the packet's.
+    trechos.removeIf([pacote](const TrechoBase64 &t) {
+        return t.posicao < pacote.data() || t.posicao > pacote.data() + pacote.size();
+    });
+    if (LeitorPacote(pacote, trechos).le(tabela, erro))
+        return true;
+    if (trechos.isEmpty())
+        return false;
+    QList<TrechoBase64> nenhum;
+    return LeitorPacote(restaurado(pacote, trechos), nenhum).le(tabela, erro);
 }

@@ -1,14 +1,13 @@
 #include "ValoresPacote.h"
 
+#include "Base64.h"
+
 #include <QDateTime>
-#include <QtEndian>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -117,15 +116,6 @@ bool ehEspaco(char c)
     return std::isspace(static_cast<unsigned char>(c));
 }
 
-// Whether any byte is a blank or a control character; a branch-free pass over the whole text.
-bool temBrancoOuControle(QByteArrayView texto)
-{
-    bool tem = false;
-    for (char c : texto)
-        tem |= static_cast<unsigned char>(c) <= ' ';
-    return tem;
-}
-
 QByteArray semEspacos(QByteArrayView texto)
 {
     QByteArray limpo;
@@ -147,53 +137,6 @@ QString textoHora(QTime hora)
     return QString::asprintf("%02d:%02d:%05d", hora.hour(), hora.minute(), hora.second() * 1000 + hora.msec());
 }
 
-// Base64 decoding tables: for the character at position k of a group of four, its six bits
-// already in their place within the group's three bytes (stored little-endian); a character
-// outside the alphabet sets a bit above them.
-struct TabelasBase64
-{
-    std::array<quint32, 256> posicao[4];
-};
-
-constexpr quint32 kForaDoAlfabeto = 0x01000000;
-
-constexpr TabelasBase64 kTabelasBase64 = [] {
-    TabelasBase64 t{};
-    for (auto &tabela : t.posicao)
-        tabela.fill(kForaDoAlfabeto);
-    const char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (quint32 v = 0; v < 64; ++v) {
-        const auto c = static_cast<unsigned char>(alfabeto[v]);
-        t.posicao[0][c] = v << 2;
-        t.posicao[1][c] = (v >> 4) | ((v & 0x0F) << 12);
-        t.posicao[2][c] = ((v >> 2) << 8) | ((v & 0x03) << 22);
-        t.posicao[3][c] = v << 16;
-    }
-    return t;
-}();
-
-quint32 grupoBase64(const char *g)
-{
-    const auto &t = kTabelasBase64.posicao;
-    return t[0][static_cast<unsigned char>(g[0])] | t[1][static_cast<unsigned char>(g[1])]
-           | t[2][static_cast<unsigned char>(g[2])] | t[3][static_cast<unsigned char>(g[3])];
-}
-
-// Decodes whole groups of four characters into `saida`; false if a character is not Base64.
-// Every group but the last is stored as four bytes at once, the fourth overwritten by the next.
-bool decodificaGrupos(QByteArrayView texto, char *saida)
-{
-    const qsizetype grupos = texto.size() / 4;
-    quint32 todos = 0;
-    for (qsizetype i = 0; i < grupos; ++i) {
-        const quint32 grupo = grupoBase64(texto.data() + 4 * i);
-        todos |= grupo;
-        const quint32 bytes = qToLittleEndian(grupo);
-        std::memcpy(saida + 3 * i, &bytes, i + 1 < grupos ? 4 : 3);
-    }
-    return (todos & kForaDoAlfabeto) == 0;
-}
-
 std::optional<QByteArray> decodificaComQt(QByteArrayView texto)
 {
     auto decodificado = QByteArray::fromBase64Encoding(QByteArray::fromRawData(texto.data(), texto.size()),
@@ -203,21 +146,34 @@ std::optional<QByteArray> decodificaComQt(QByteArrayView texto)
     return std::move(*decodificado);
 }
 
-// Base64 to bytes. The bulk (every group but the last) goes through a table, which is many times
-// faster on large program files; the last group, with its padding rules, and any input with a
-// character outside the alphabet, through Qt's decoder.
+// Every group of the text but the last through the table, appended to `bytes`; false at a
+// character outside the alphabet. The last group, with its padding rules, is left to Qt's decoder.
+bool decodificaCorpo(QByteArrayView texto, QByteArray &bytes)
+{
+    const qsizetype grupos = qMax<qsizetype>(0, texto.size() / 4 - 1);
+    const qsizetype antes = bytes.size();
+    bytes.reserve(antes + 3 * grupos + 3); // room for the last group: appending it copies nothing
+    bytes.resize(antes + 3 * grupos);
+    return DecodificaGruposBase64(texto.data(), grupos, bytes.data() + antes) == grupos;
+}
+
+bool decodificaCauda(QByteArrayView texto, QByteArray &bytes)
+{
+    const std::optional<QByteArray> cauda = decodificaComQt(texto.sliced(qMax<qsizetype>(0, (texto.size() / 4 - 1) * 4)));
+    if (cauda)
+        bytes += *cauda;
+    return cauda.has_value();
+}
+
+// Base64 to bytes: the bulk through the table; any input with a character outside the alphabet
+// through Qt's decoder.
 std::optional<QByteArray> decodificaBase64(QByteArrayView texto)
 {
-    const qsizetype corpo = qMax<qsizetype>(0, (texto.size() / 4 - 1) * 4);
     QByteArray bytes;
-    bytes.reserve(corpo / 4 * 3 + 3); // room for the last group: appending it copies nothing
-    bytes.resize(corpo / 4 * 3);
-    if (!decodificaGrupos(texto.first(corpo), bytes.data()))
+    if (!decodificaCorpo(texto, bytes))
         return decodificaComQt(texto);
-    const std::optional<QByteArray> cauda = decodificaComQt(texto.sliced(corpo));
-    if (!cauda)
+    if (!decodificaCauda(texto, bytes))
         return std::nullopt;
-    bytes += *cauda;
     return bytes;
 }
 
@@ -328,15 +284,25 @@ bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor)
 
 bool LeBlob(QByteArrayView base64, QVariant *valor)
 {
-    QByteArray limpo;
-    if (temBrancoOuControle(base64)) {
-        limpo = semEspacos(base64);
-        base64 = limpo;
-    }
+    // Blanks and line breaks are rare: a value is decoded as it is, and only when that fails
+    // again without them.
     std::optional<QByteArray> bytes = decodificaBase64(base64);
+    if (!bytes)
+        bytes = decodificaBase64(semEspacos(base64));
     if (!bytes)
         return false;
     *valor = std::move(*bytes);
+    return true;
+}
+
+bool LeBlobContinuado(QByteArray &inicio, QByteArrayView resto, QVariant *valor)
+{
+    const qsizetype antes = inicio.size();
+    if (!decodificaCorpo(resto, inicio) || !decodificaCauda(resto, inicio)) {
+        inicio.truncate(antes);
+        return false;
+    }
+    *valor = std::move(inicio);
     return true;
 }
 

@@ -29,5 +29,12 @@ bool LeValor(TipoCampo tipo, const QString &texto, QVariant *valor);
 // value is decoded without a text copy of it. Returns false when it is not Base64.
 bool LeBlob(QByteArrayView base64, QVariant *valor);
 
+// A Blob whose first groups were decoded already into `inicio` (whole groups of alphabet
+// characters, taken out of the packet's text by DecodificacaoAntecipada) and whose remaining
+// characters are `resto`: what LeBlob gives for the whole value, whenever `resto` holds only
+// alphabet characters before its last group. Otherwise returns false with `inicio` as it was, and
+// the caller reads the whole value with LeBlob.
+bool LeBlobContinuado(QByteArray &inicio, QByteArrayView resto, QVariant *valor);
+
 // The text of a non-null value in a ROW attribute, before escaping. Blobs come as Base64.
 QString EscreveValor(const Campo &campo, const QVariant &valor);

@@ -40,7 +40,7 @@ void TT::pedeAtualizacao()
     TMResposta.start();
 }
 
-void TT::trataArquivoAtualizacao(const QByteArray &texto)
+void TT::trataArquivoAtualizacao(const QByteArray &texto, QList<TrechoBase64> trechos)
 {
     Rastreia(QStringLiteral("processar:7"));
     defineProgresso(0, m_progressoMaximo);
@@ -49,7 +49,7 @@ void TT::trataArquivoAtualizacao(const QByteArray &texto)
     // A damaged packet or an unwritable folder must not start a half-written program. The update
     // is then over: closing the link ends the waits, which no further reply would end.
     QString erro;
-    if (!TArquivo.carregaXml(PacoteDe(texto), &erro)) {
+    if (!TArquivo.carregaXml(PacoteDe(texto), &erro, std::move(trechos))) {
         GravaLog(QStringLiteral("Pacote de atualização inválido: ") + erro);
         fechaSocket();
         return;

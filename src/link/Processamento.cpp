@@ -3,7 +3,6 @@
 
 #include "Transmissao.h"
 
-#include "Cifra.h"
 #include "ConsultasLogon.h"
 #include "GravacaoArquivo.h"
 #include "Log.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr qsizetype kTamanhoCabecalho = 15;
 constexpr QByteArrayView kTrailer = "G_V_P";
 
 QString textoDe(QByteArrayView bytes) { return QString::fromLatin1(bytes); }
@@ -45,17 +43,11 @@ std::optional<quint8> estadoDoCodigo(QByteArrayView codigo)
 
 } // namespace
 
-void TT::Processar(QByteArray quadro)
+void TT::Processar(const QByteArray &texto, QList<TrechoBase64> trechos)
 {
+    // The receiver hands over exactly the announced length, already deciphered under the reply key.
     Rastreia(QStringLiteral("processar:1"));
-    quadro.remove(0, qMin(kTamanhoCabecalho, quadro.size()));
-    if (quadro.size() > sessao.TamanhoEsperado) {
-        erroTransmissao();
-        emit estadoMudou();
-        return;
-    }
     Rastreia(QStringLiteral("processar:2"));
-    const QByteArray texto = DecifraQuadro(chaveResposta(), std::move(quadro));
     Rastreia(QStringLiteral("processar:3"));
     if (!texto.endsWith(kTrailer))
         return;
@@ -75,11 +67,11 @@ void TT::Processar(QByteArray quadro)
     case TerminalAceito: trataTerminalAceito(texto); break;
     case LogonAceito: trataLogonAceito(); break;
     case UsuarioAceito: trataUsuarioAceito(texto); break;
-    case DadosConsulta: trataDadosConsulta(texto); break;
+    case DadosConsulta: trataDadosConsulta(texto, std::move(trechos)); break;
     case ErroServidor: trataErroServidor(texto); break;
     case InformacaoVersao: trataInformacaoVersao(texto); break;
     case AvisoServidor: trataAvisoServidor(texto); break;
-    case Atualizando: trataArquivoAtualizacao(texto); break;
+    case Atualizando: trataArquivoAtualizacao(texto, std::move(trechos)); break;
     default: break;
     }
     emit estadoMudou();
@@ -134,7 +126,7 @@ void TT::trataUsuarioAceito(const QByteArray &texto)
     Envia(true, MensagemTV(sessao.NumeroTerminal));
 }
 
-void TT::trataDadosConsulta(const QByteArray &texto)
+void TT::trataDadosConsulta(const QByteArray &texto, QList<TrechoBase64> trechos)
 {
     Rastreia(QStringLiteral("processar:19"));
     m_janela.defineStatus(3, QString());
@@ -142,7 +134,7 @@ void TT::trataDadosConsulta(const QByteArray &texto)
     Consulta.fecha();
     if (texto != "SCG_V_P") {
         QString erro;
-        if (!Consulta.carregaXml(PacoteDe(texto), &erro))
+        if (!Consulta.carregaXml(PacoteDe(texto), &erro, std::move(trechos)))
             GravaLog(QStringLiteral("Pacote de dados inválido: ") + erro);
     }
     sessao.EstadoResposta = TrocaEncerrada;

@@ -1,33 +1,12 @@
-// The receiver of TT: gathers reply bytes by their 15-character length header and hands every
-// complete reply to Processar, in order, keeping an incomplete remainder for the next read.
+// The receiver of TT: gathers reply bytes by their 15-character length header, deciphering each
+// reply's body as it arrives, and hands every complete reply to Processar, in order, keeping an
+// incomplete remainder for the next read.
 
 #include "Transmissao.h"
 
 #include "Log.h"
 
-#include <limits>
-
 namespace {
-
-constexpr qsizetype kTamanhoCabecalho = 15;
-// Room reserved at once for an announced reply, so that a long download grows no copies; a header
-// announcing more only gets this much in advance.
-constexpr qsizetype kReservaMaxima = 256 * 1024 * 1024;
-
-// The announced body length: the digits among the header's 15 characters; -1 beyond 32 bits.
-qint64 tamanhoAnunciado(const QByteArray &buffer)
-{
-    qint64 valor = 0;
-    for (qsizetype i = 0; i < kTamanhoCabecalho; ++i) {
-        const char c = buffer[i];
-        if (c >= '0' && c <= '9') {
-            valor = valor * 10 + (c - '0');
-            if (valor > std::numeric_limits<qint32>::max())
-                return -1;
-        }
-    }
-    return valor;
-}
 
 bool ehBrancoOuControle(char c) { return quint8(c) <= ' '; }
 
@@ -78,46 +57,43 @@ void TT::recebePedaco(const QByteArray &pedaco)
 
     if (TConectar.isActive())
         TConectar.start();
-    m_bufferRecepcao.append(pedaco);
+    m_bufferRecepcao.acrescenta(pedaco);
     entregaRespostasCompletas();
     emit estadoMudou();
 }
 
 void TT::entregaRespostasCompletas()
 {
-    // Every reply is measured by the header at the start of the buffer, so several replies in one
-    // read, or a reply followed by the start of the next, are handed over one by one.
-    while (m_bufferRecepcao.size() >= kTamanhoCabecalho) {
-        const qint64 anunciado = tamanhoAnunciado(m_bufferRecepcao);
+    // Every reply is measured by its own header, so several replies in one read, or a reply
+    // followed by the start of the next, are handed over one by one. A reply is deciphered under
+    // the key in force when it reaches the front: only the reply that sets the session key changes
+    // it, and it is handled before the next reply reaches the front; a disconnect or socket error,
+    // which clear the key, empty the receiver too.
+    while (m_bufferRecepcao.temCabecalho()) {
+        const qint64 anunciado = m_bufferRecepcao.anunciado();
         if (anunciado < 0) {
             erroTransmissao();
             return;
         }
-        const qsizetype recebidos = m_bufferRecepcao.size() - kTamanhoCabecalho;
-        if (recebidos < anunciado)
-            m_bufferRecepcao.reserve(qMin(kTamanhoCabecalho + anunciado, kReservaMaxima));
+        m_bufferRecepcao.decifraCorpo(chaveResposta(), ChaveRastreio);
+        const qsizetype recebidos = m_bufferRecepcao.recebidos();
         mostraProgressoRecepcao(int(qMin<qint64>(recebidos, anunciado)), int(anunciado));
-        if (recebidos == 0 || recebidos < anunciado) {
+        if (!m_bufferRecepcao.completa()) {
             Rastreia(QStringLiteral("Tm:") + QString::number(anunciado));
             Rastreia(QStringLiteral("Sair: Tam:") + QString::number(recebidos));
             return;
         }
-        const qsizetype tamanhoResposta = kTamanhoCabecalho + anunciado;
-        QByteArray resposta;
-        if (m_bufferRecepcao.size() == tamanhoResposta) {
-            resposta = std::exchange(m_bufferRecepcao, {});
-        } else {
-            if (ChaveRastreio)
-                Rastreia(QStringLiteral("Divide:") + QString::fromLatin1(m_bufferRecepcao));
-            resposta = m_bufferRecepcao.first(tamanhoResposta);
-            m_bufferRecepcao.remove(0, tamanhoResposta);
+        if (ChaveRastreio) {
+            const QByteArray bruto = m_bufferRecepcao.bruto();
+            if (recebidos > anunciado)
+                Rastreia(QStringLiteral("Divide:") + QString::fromLatin1(bruto));
+            Rastreia(QStringLiteral("processar:") + QString::fromLatin1(bruto.left(RecepcaoQuadros::kTamanhoCabecalho + anunciado)));
         }
         sessao.TamanhoEsperado = qint32(anunciado);
-        if (ChaveRastreio)
-            Rastreia(QStringLiteral("processar:") + QString::fromLatin1(resposta));
-        // Processar may run nested requests whose read events use the buffer; what is left in it
+        // Processar may run nested requests whose read events use the receiver; what is left in it
         // is always the unhandled rest, in order.
-        Processar(std::move(resposta));
+        RecepcaoQuadros::Resposta resposta = m_bufferRecepcao.retira();
+        Processar(resposta.texto, std::move(resposta.trechos));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "EstadoSessao.h"
 #include "JanelaLink.h"
 #include "ListaLinks.h"
+#include "RecepcaoQuadros.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -57,11 +58,12 @@ public:
     QString Transmite(int Tentativa, const QString &MensagemL, int Tempo);
     // Writes one message to the socket, enciphered under the session key when asked.
     void Envia(bool cifra, const QString &mensagem);
-    // Takes one chunk of bytes received from the server: gathers replies by their length header
-    // and hands each complete one to Processar.
+    // Takes one chunk of bytes received from the server: gathers replies by their length header,
+    // deciphering each as it arrives, and hands each complete one to Processar.
     void recebePedaco(const QByteArray &pedaco);
-    // Handles one complete reply (15-character header and enciphered body).
-    void Processar(QByteArray quadro);
+    // Handles one complete reply, deciphered; `trechos` are the Base64 runs of its data packet
+    // decoded and taken out of the text as it arrived.
+    void Processar(const QByteArray &texto, QList<TrechoBase64> trechos = {});
     // The hand-started update check.
     void Atualizar();
     // The connection page's test: opens the socket without logging on; the connect event reports.
@@ -113,11 +115,11 @@ private:
     void trataTerminalAceito(const QByteArray &texto);
     void trataLogonAceito();
     void trataUsuarioAceito(const QByteArray &texto);
-    void trataDadosConsulta(const QByteArray &texto);
+    void trataDadosConsulta(const QByteArray &texto, QList<TrechoBase64> trechos);
     void trataErroServidor(const QByteArray &texto);
     void trataAvisoServidor(const QByteArray &texto);
     void trataInformacaoVersao(const QByteArray &texto);
-    void trataArquivoAtualizacao(const QByteArray &texto);
+    void trataArquivoAtualizacao(const QByteArray &texto, QList<TrechoBase64> trechos);
     bool concluiLogon();
     bool consultaPara(const QString &sql, ConjuntoDados *destino);
     void boasVindas();
@@ -135,7 +137,7 @@ private:
 
     JanelaLink &m_janela;
     QString m_pastaPrograma;
-    QByteArray m_bufferRecepcao;
+    RecepcaoQuadros m_bufferRecepcao;
     int m_profundidadeConectar = 0;
     bool m_erroPendente = false; // the socket failed and the error handler has yet to run
     int m_progressoMaximo = 0;

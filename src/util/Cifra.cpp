@@ -1,5 +1,6 @@
 #include "Cifra.h"
 
+#include "Antecipa.h"
 #include "PaginaCodigo.h"
 #include "Textos.h"
 
@@ -13,10 +14,8 @@
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-// Long texts are walked in blocks of this many units: the fixed trip count of a block lets the
-// compiler turn its loop into vector instructions.
+// Long texts are walked in blocks of this many units: the fixed trip count of a whole block lets
+// the compiler turn the loops that have no chain into vector instructions.
 constexpr qsizetype kBloco = 256;
 
 const char16_t *unidades(QStringView texto) { return reinterpret_cast<const char16_t *>(texto.utf16()); }
@@ -31,9 +30,9 @@ class PulsoEventos
 public:
     static constexpr qsizetype kTrecho = 0x4000; // a multiple of kBloco
     PulsoEventos() { pulsar(); }
-    void talvezPulsar()
+    void talvezPulsar(qsizetype caractere)
     {
-        if (m_relogio.hasExpired(kIntervaloMs))
+        if (caractere && caractere % kTrecho == 0 && m_relogio.hasExpired(kIntervaloMs))
             pulsar();
     }
 
@@ -64,15 +63,9 @@ public:
             m_padrao[i] = chave.isEmpty() ? Unidade(0) : converte(chave[qsizetype(i) % chave.size()].unicode());
     }
 
-    qsizetype tamanho() const { return m_tamanho; }
     const Unidade *desde(qsizetype posicao) const { return m_padrao.data() + posicao; }
-    // The key position `passo` units after `posicao` (both already within the key).
-    qsizetype avanca(qsizetype posicao, qsizetype passo) const
-    {
-        posicao += passo;
-        return posicao >= m_tamanho ? posicao - m_tamanho : posicao;
-    }
-    qsizetype reduz(qsizetype passo) const { return passo % m_tamanho; }
+    // The key position `passo` units after `posicao` (a position within the key).
+    qsizetype avanca(qsizetype posicao, qsizetype passo) const { return (posicao + passo) % m_tamanho; }
 
     // Calls bloco(inicio, quantos, chave) over [0, n) in blocks of kBloco (the last one shorter),
     // `chave` pointing at the key units of the block's first unit, the first unit at key position
@@ -80,15 +73,14 @@ public:
     template <typename Bloco>
     qsizetype emBlocos(qsizetype n, Bloco bloco, qsizetype posicao = 0) const
     {
-        const qsizetype passo = reduz(kBloco);
         qsizetype i = 0;
         for (; i + kBloco <= n; i += kBloco) {
             bloco(i, kBloco, desde(posicao));
-            posicao = avanca(posicao, passo);
+            posicao = avanca(posicao, kBloco);
         }
         if (i < n) {
             bloco(i, n - i, desde(posicao));
-            posicao = avanca(posicao, reduz(n - i));
+            posicao = avanca(posicao, n - i);
         }
         return posicao;
     }
@@ -121,133 +113,97 @@ bool chaveLarga(QStringView chave)
     return std::any_of(chave.begin(), chave.end(), [](QChar c) { return c.unicode() > 0xFF; });
 }
 
-// Value of a hexadecimal digit (either case); any other unit sets `invalido`. Branch-free, so
-// that a block of digits becomes vector instructions: the low four bits are the value of a
-// decimal digit, and of a letter less 9.
-template <typename Unidade>
-Unidade valorDigito(Unidade c, Unidade &invalido)
+// ---- Enciphering
+
+// One link of the chain, for a key of Latin-1 characters: ((anterior + codigo) mod 255) xor k,
+// with codigo below 255 and anterior and k below 256. The sum s is below 510, so s mod 255 is s,
+// or s - 255 from 255 on: with t = s + 1, that is t - 1 plus the carry of t out of its low byte,
+// kept within the low byte. Written with no selection at all: each link waits for the one before,
+// and an optimiser that turned a selection into a branch would have it mispredicted on about half
+// of the (random-looking) enciphered values, several times slower than this arithmetic.
+inline unsigned elo(unsigned anterior, unsigned codigo, unsigned k)
 {
-    const bool decimal = Unidade(c - u'0') < 10;
-    const bool letra = Unidade((c | 0x20) - u'a') < 6;
-    invalido |= Unidade(!(decimal || letra));
-    return Unidade((c & 0xF) + (letra ? 9 : 0));
+    const unsigned t = anterior + codigo + 1;
+    return ((t + (t >> 8) - 1) ^ k) & 0xFF;
+}
+
+// The upper-case hexadecimal digit of a value from 0 to 15, by arithmetic: 10 to 15 (those where
+// adding 6 carries into bit 4) skip the seven characters between '9' and 'A'.
+template <typename Unidade>
+Unidade digitoHex(unsigned valor)
+{
+    return Unidade('0' + valor + 7 * ((valor + 6) >> 4));
+}
+
+// Each value as two hexadecimal digits.
+template <typename Unidade>
+void escreveHex(const quint8 *__restrict valores, qsizetype quantos, Unidade *__restrict saida)
+{
+    for (qsizetype j = 0; j < quantos; ++j) {
+        saida[2 * j] = digitoHex<Unidade>(valores[j] >> 4);
+        saida[2 * j + 1] = digitoHex<Unidade>(valores[j] & 0xF);
+    }
+}
+
+// The hexadecimal cipher of `n` units of `texto` under a key of Latin-1 characters into `saida`,
+// which holds 2 + 2n units. codigo(u) is the code of the character of unit u reduced mod 255,
+// which the cipher adds mod 255 anyway. Block by block: first the chain of values, then their
+// digits, then aposBloco(inicio, unidades) sees the block's output while it is still in the cache.
+template <typename Unidade, typename Entrada, typename Codigo, typename AposBloco>
+void cifraHexEm(Unidade *saida, const Entrada *texto, qsizetype n, Codigo codigo, QStringView chave, quint8 semente,
+                AposBloco aposBloco)
+{
+    saida[0] = digitoHex<Unidade>(semente >> 4);
+    saida[1] = digitoHex<Unidade>(semente & 0xF);
+    Unidade *escrita = saida + 2;
+    PulsoEventos pulso;
+    const ChaveCiclica<quint8> ciclo(chave, [](char16_t c) { return quint8(c); });
+    unsigned anterior = semente;
+    quint8 valores[kBloco];
+    ciclo.emBlocos(n, [&](qsizetype i, qsizetype quantos, const quint8 *chaveBloco) {
+        pulso.talvezPulsar(i);
+        Antecipa(texto + i, quantos * qsizetype(sizeof(Entrada)));
+        Antecipa(escrita, 2 * quantos * qsizetype(sizeof(Unidade)));
+        // The chain runs in a variable of the block's own, which stays in a register even where
+        // this lambda is not inlined.
+        unsigned valor = anterior;
+        for (qsizetype j = 0; j < quantos; ++j) {
+            valor = elo(valor, codigo(texto[i + j]), chaveBloco[j]);
+            valores[j] = quint8(valor);
+        }
+        anterior = valor;
+        escreveHex(valores, quantos, escrita);
+        aposBloco(escrita, 2 * quantos);
+        escrita += 2 * quantos;
+    });
 }
 
 // At least two digits; a value above 0xFF (a key character beyond Latin-1) takes more.
-template <typename Unidade>
-void anexaHex(Unidade *&saida, unsigned valor)
+void anexaHex(char16_t *&saida, unsigned valor)
 {
     int casas = 2;
     while (casas < 4 && (valor >> (4 * casas)) != 0)
         ++casas;
     for (int i = casas - 1; i >= 0; --i)
-        *saida++ = Unidade(kHex[(valor >> (4 * i)) & 0xF]);
+        *saida++ = digitoHex<char16_t>((valor >> (4 * i)) & 0xF);
 }
 
-// The hexadecimal cipher of `n` character codes into `saida`, which holds at least 2 + 2n units
-// (2 + 4n with a wide key). codigo(i) is the code of character i reduced mod 255, which the
-// cipher adds mod 255 anyway. aposBloco(inicio, unidades) sees each block's output while it is
-// still in the cache. Returns the number of units written.
-template <bool kChaveLarga, typename Unidade, typename Codigo, typename AposBloco>
-qsizetype cifraHexCom(Unidade *saida, qsizetype n, Codigo codigo, QStringView chave, quint8 semente,
-                      AposBloco aposBloco)
+// The hexadecimal cipher under a key with characters beyond Latin-1: the values then exceed a
+// byte and take up to four digits. Keys of the system never have such characters; kept plain.
+QString cifraHexChaveLarga(QStringView texto, QStringView chave, quint8 semente)
 {
-    Unidade *const inicio = saida;
-    anexaHex(saida, semente);
+    QString saida(2 + 4 * texto.size(), Qt::Uninitialized);
+    char16_t *escrita = reinterpret_cast<char16_t *>(saida.data());
+    anexaHex(escrita, semente);
     PulsoEventos pulso;
-    const ChaveCiclica<char16_t> ciclo(chave, [](char16_t c) { return c; });
-    // Each value needs the one before, so the loop stays scalar; the chain through `anterior`
-    // is kept to an addition, an exclusive or and a selection.
     unsigned anterior = semente;
-    ciclo.emBlocos(n, [&](qsizetype i, qsizetype quantos, const char16_t *chaveBloco) {
-        if (i && i % PulsoEventos::kTrecho == 0)
-            pulso.talvezPulsar();
-        Unidade *const inicioDoBloco = saida;
-        for (qsizetype j = 0; j < quantos; ++j) {
-            const unsigned soma = anterior + codigo(i + j);
-            const unsigned k = chaveBloco[j];
-            unsigned v;
-            if constexpr (kChaveLarga) {
-                v = (soma % 255) ^ k;
-                anexaHex(saida, v);
-            } else {
-                // codigo < 255 and anterior <= 255: one subtraction is the whole reduction.
-                const unsigned reduzida = (soma - 255) ^ k;
-                const unsigned inteira = soma ^ k;
-                v = soma >= 255 ? reduzida : inteira;
-                saida[0] = Unidade(kHex[v >> 4]);
-                saida[1] = Unidade(kHex[v & 0xF]);
-                saida += 2;
-            }
-            anterior = v;
-        }
-        aposBloco(inicioDoBloco, saida - inicioDoBloco);
-    });
-    return saida - inicio;
-}
-
-template <typename Unidade, typename Codigo, typename AposBloco>
-qsizetype cifraHexEm(Unidade *saida, qsizetype n, Codigo codigo, QStringView chave, quint8 semente,
-                     AposBloco aposBloco)
-{
-    return chaveLarga(chave) ? cifraHexCom<true>(saida, n, codigo, chave, semente, aposBloco)
-                             : cifraHexCom<false>(saida, n, codigo, chave, semente, aposBloco);
-}
-
-// Deciphers `n` hexadecimal units into `saida`, which may be the input's own buffer as long as it
-// starts no later than the input (the output never overtakes the reading). `fluxo` (from key
-// position `posicaoFluxo` on, with a margin of 2 * kBloco) is first subtracted from each input
-// unit in the same pass: the frame's byte key stream. Returns the number of characters, or -1 on a
-// conversion error. An 8-bit `Saida` is only for keys of Latin-1 characters.
-template <typename Entrada, typename Saida>
-qsizetype decifraHexEm(const Entrada *hex, qsizetype n, Saida *saida, QStringView chave,
-                       const ChaveCiclica<Entrada> &fluxo, qsizetype posicaoFluxo)
-{
-    // The seed, then one pair per character; three digits end in a lone one, and a last odd digit
-    // after that is never read.
-    if (n < 3)
-        return -1;
-    const qsizetype caracteres = n == 3 ? 1 : (n - 2) / 2;
-
-    const ChaveCiclica<Saida> ciclo(chave, [](char16_t c) { return Saida(c); });
-    const auto caractere = [](quint8 valor, Saida chave, quint8 anterior) {
-        const auto t = Saida(valor ^ chave);
-        return Saida(t - anterior + (t > anterior ? 0 : 255));
-    };
-    Entrada invalido = 0;
-    const auto digito = [&](qsizetype p) {
-        return valorDigito(Entrada(hex[p] - *fluxo.desde(fluxo.reduz(posicaoFluxo + p))), invalido);
-    };
-    quint8 valores[kBloco + 1];
-    valores[0] = quint8(digito(0) * 16 + digito(1));
-    if (n == 3) {
-        saida[0] = caractere(quint8(digito(2)), *ciclo.desde(0), valores[0]);
-        return invalido ? -1 : 1;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        pulso.talvezPulsar(i);
+        anterior = ((anterior + texto[i].unicode()) % 255) ^ chave[i % chave.size()].unicode();
+        anexaHex(escrita, anterior);
     }
-    // Block by block: the values of the block's pairs (with the last value of the block before
-    // in front), then each character from its pair, the key, and the pair before.
-    qsizetype posicaoPares = fluxo.reduz(posicaoFluxo + 2);
-    const qsizetype passoPares = fluxo.reduz(2 * kBloco);
-    ciclo.emBlocos(caracteres, [&](qsizetype i, qsizetype quantos, const Saida *__restrict chaveBloco) {
-        {
-            const Entrada *__restrict pares = hex + 2 + 2 * i;
-            const Entrada *__restrict ajuste = fluxo.desde(posicaoPares);
-            Entrada erro = 0;
-            for (qsizetype j = 0; j < quantos; ++j) {
-                valores[j + 1] = quint8(valorDigito(Entrada(pares[2 * j] - ajuste[2 * j]), erro) << 4
-                                        | valorDigito(Entrada(pares[2 * j + 1] - ajuste[2 * j + 1]), erro));
-            }
-            invalido |= erro;
-        }
-        {
-            Saida *__restrict destino = saida + i;
-            for (qsizetype j = 0; j < quantos; ++j)
-                destino[j] = caractere(valores[j + 1], chaveBloco[j], valores[j]);
-        }
-        valores[0] = valores[quantos];
-        posicaoPares = fluxo.avanca(posicaoPares, passoPares);
-    });
-    return invalido ? -1 : caracteres;
+    saida.truncate(escrita - reinterpret_cast<char16_t *>(saida.data()));
+    return saida;
 }
 
 // The code of each byte's code-page character, reduced mod 255.
@@ -262,19 +218,180 @@ const std::array<quint8, 256> &codigosDosBytes()
     return tabela;
 }
 
+// ---- Deciphering
+
+// Value of a hexadecimal digit (either case); any other unit sets `invalido`. Branch-free, so
+// that a block of digits becomes vector instructions: the low four bits are the value of a
+// decimal digit, and of a letter less 9.
+template <typename Unidade>
+Unidade valorDigito(Unidade c, Unidade &invalido)
+{
+    const bool decimal = Unidade(c - u'0') < 10;
+    const bool letra = Unidade((c | 0x20) - u'a') < 6;
+    invalido |= Unidade(!(decimal || letra));
+    return Unidade((c & 0xF) + (Unidade(-Unidade(letra)) & 9));
+}
+
+// The values of `n` hexadecimal digits, each first less its unit of `ajuste` (the frame's byte key
+// stream, or zeros). Returns nonzero when a digit is not hexadecimal.
+template <typename Entrada>
+Entrada valoresDosDigitos(const Entrada *__restrict hex, const Entrada *__restrict ajuste, qsizetype n,
+                          quint8 *__restrict valores)
+{
+    Entrada erro = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        valores[k] = quint8(valorDigito(Entrada(hex[k] - ajuste[k]), erro));
+    return erro;
+}
+
+// The value of each pair of digit values. Kept apart from the digits, which are read one after
+// the other: vector instructions do each step at full width.
+void juntaPares(const quint8 *__restrict digitos, qsizetype pares, quint8 *__restrict valores)
+{
+    for (qsizetype j = 0; j < pares; ++j)
+        valores[j] = quint8(digitos[2 * j] * 16 + digitos[2 * j + 1]);
+}
+
+// A character from its value, the key unit and the value before it. These do not chain: a block
+// of them becomes vector instructions.
+template <typename Saida>
+Saida caractere(quint8 valor, Saida chave, quint8 anterior)
+{
+    const auto t = Saida(valor ^ chave);
+    return Saida(t - anterior + (t > anterior ? 0 : 255));
+}
+
+// The characters of `quantos` values; valores[-1] is the value before the first.
+template <typename Saida>
+void caracteresDosValores(const quint8 *__restrict valores, const Saida *__restrict chave, qsizetype quantos,
+                          Saida *__restrict saida)
+{
+    for (qsizetype j = 0; j < quantos; ++j)
+        saida[j] = caractere(valores[j], chave[j], valores[j - 1]);
+}
+
+// The hexadecimal layer deciphered pair after pair, in as many pieces as the pairs come in.
+// `fluxo` (with a margin of 2 * kBloco) is subtracted from each digit as it is read: the frame's
+// byte key stream, or an empty key for a plain hexadecimal text. An 8-bit `Saida` is only for keys
+// of Latin-1 characters.
+template <typename Entrada, typename Saida>
+class DecifracaoPares
+{
+public:
+    // `posicaoFluxo` is the key-stream position of the first seed digit.
+    DecifracaoPares(QStringView chave, const ChaveCiclica<Entrada> &fluxo, qsizetype posicaoFluxo)
+        : m_fluxo(fluxo)
+        , m_posicaoFluxo(posicaoFluxo)
+        , m_ciclo(chave, [](char16_t c) { return Saida(c); })
+    {
+    }
+
+    void semente(const Entrada *digitos)
+    {
+        m_erro |= valoresDosDigitos(digitos, m_fluxo.desde(m_posicaoFluxo), 2, m_digitos);
+        juntaPares(m_digitos, 1, m_valores);
+        m_posicaoFluxo = m_fluxo.avanca(m_posicaoFluxo, 2);
+    }
+
+    // Deciphers `pares` pairs from `hex` into `saida`, which may be the input's own buffer as long
+    // as it starts no later than the input: a block is read whole before its characters are
+    // written, and the output never overtakes the reading.
+    void decifra(const Entrada *hex, qsizetype pares, Saida *saida)
+    {
+        m_posicaoChave = m_ciclo.emBlocos(pares, [&](qsizetype i, qsizetype quantos, const Saida *chaveBloco) {
+            Antecipa(hex + 2 * i, 2 * quantos * qsizetype(sizeof(Entrada)));
+            m_erro |= valoresDosDigitos(hex + 2 * i, m_fluxo.desde(m_posicaoFluxo), 2 * quantos, m_digitos);
+            juntaPares(m_digitos, quantos, m_valores + 1);
+            caracteresDosValores(m_valores + 1, chaveBloco, quantos, saida + i);
+            m_valores[0] = m_valores[quantos];
+            m_posicaoFluxo = m_fluxo.avanca(m_posicaoFluxo, 2 * quantos);
+        }, m_posicaoChave);
+    }
+
+    // Three digits in all: the third is read alone as the value of the only character.
+    Saida digitoSozinho(Entrada digito)
+    {
+        const quint8 valor = quint8(valorDigito(Entrada(digito - *m_fluxo.desde(m_posicaoFluxo)), m_erro));
+        return caractere(valor, *m_ciclo.desde(m_posicaoChave), m_valores[0]);
+    }
+
+    bool valido() const { return m_erro == 0; }
+
+private:
+    const ChaveCiclica<Entrada> &m_fluxo;
+    qsizetype m_posicaoFluxo;
+    const ChaveCiclica<Saida> m_ciclo;
+    qsizetype m_posicaoChave = 0;
+    quint8 m_digitos[2 * kBloco] = {};
+    quint8 m_valores[kBloco + 1] = {}; // the value before the block, then the block's values
+    Entrada m_erro = 0;
+};
+
+// Characters of a deciphered text of `n` hexadecimal digits (seed included): the seed, then one
+// per pair; three digits end in a lone one, and a last odd digit after that is never read.
+// -1 when there are too few digits.
+qsizetype caracteresDeDigitos(qsizetype n)
+{
+    return n < 3 ? -1 : n == 3 ? 1 : (n - 2) / 2;
+}
+
+// Deciphers `n` hexadecimal units into `saida` (which may be the input's own buffer, see
+// DecifracaoPares::decifra). Returns the number of characters, or -1 on a conversion error.
+template <typename Entrada, typename Saida>
+qsizetype decifraHexEm(const Entrada *hex, qsizetype n, Saida *saida, QStringView chave,
+                       const ChaveCiclica<Entrada> &fluxo, qsizetype posicaoFluxo)
+{
+    const qsizetype caracteres = caracteresDeDigitos(n);
+    if (caracteres < 0)
+        return -1;
+    DecifracaoPares<Entrada, Saida> pares(chave, fluxo, posicaoFluxo);
+    pares.semente(hex);
+    if (n == 3)
+        saida[0] = pares.digitoSozinho(hex[2]);
+    else
+        pares.decifra(hex + 2, caracteres, saida);
+    return pares.valido() ? caracteres : -1;
+}
+
+// A frame's first three characters and the caller's key: the key of its byte key stream.
+QString chaveDoFluxo(QByteArrayView s3, QStringView chave)
+{
+    return QString::fromLatin1(s3).append(chave);
+}
+
+// The salt digits: S3 in clear, then P5, whose five characters the key stream shifts.
+constexpr qsizetype kTamanhoS3 = 3;
+constexpr qsizetype kTamanhoSal = 8;
+
 } // namespace
 
 QString CifraHex(QStringView texto, QStringView chave, quint8 semente)
 {
     if (texto.isEmpty())
         return {};
-    QString saida(2 + (chaveLarga(chave) ? 4 : 2) * texto.size(), Qt::Uninitialized);
-    const char16_t *dados = unidades(texto);
-    const qsizetype escritos = cifraHexEm(
-        reinterpret_cast<char16_t *>(saida.data()), texto.size(),
-        [dados](qsizetype i) { return unsigned(dados[i] % 255); }, chave, semente, [](char16_t *, qsizetype) {});
-    saida.truncate(escritos);
+    if (chaveLarga(chave))
+        return cifraHexChaveLarga(texto, chave, semente);
+    QString saida(2 + 2 * texto.size(), Qt::Uninitialized);
+    cifraHexEm(
+        reinterpret_cast<char16_t *>(saida.data()), unidades(texto), texto.size(),
+        [](char16_t c) { return unsigned(c % 255); }, chave, semente, [](char16_t *, qsizetype) {});
     return saida;
+}
+
+void CifraHexEm(QStringView texto, QStringView chave, quint8 semente, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (!texto.isEmpty())
+        cifraHexEm(saida, unidades(texto), texto.size(), [](char16_t c) { return unsigned(c % 255); }, chave, semente,
+                   [](char *, qsizetype) {});
+}
+
+void CifraHexEm(QByteArrayView textoLatin1, QStringView chave, quint8 semente, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (!textoLatin1.isEmpty())
+        cifraHexEm(saida, reinterpret_cast<const quint8 *>(textoLatin1.data()), textoLatin1.size(),
+                   [](quint8 c) { return unsigned(c % 255); }, chave, semente, [](char *, qsizetype) {});
 }
 
 std::optional<QString> DecifraHex(QStringView texto, QStringView chave)
@@ -282,13 +399,29 @@ std::optional<QString> DecifraHex(QStringView texto, QStringView chave)
     if (texto.isEmpty())
         return QString();
     QString saida(texto.size() / 2, Qt::Uninitialized);
-    const ChaveCiclica<char16_t> semFluxo({}, [](char16_t c) { return c; }, 2 * kBloco);
-    const qsizetype escritos = decifraHexEm(unidades(texto), texto.size(), reinterpret_cast<char16_t *>(saida.data()),
-                                            chave, semFluxo, 0);
+    const qsizetype escritos = DecifraHexEm(unidades(texto), texto.size(), chave, reinterpret_cast<char16_t *>(saida.data()));
     if (escritos < 0)
         return std::nullopt;
     saida.truncate(escritos);
     return saida;
+}
+
+qsizetype DecifraHexEm(const char16_t *hex, qsizetype n, QStringView chave, char16_t *saida)
+{
+    if (n == 0)
+        return 0;
+    const ChaveCiclica<char16_t> semFluxo({}, [](char16_t c) { return c; }, 2 * kBloco);
+    return decifraHexEm(hex, n, saida, chave, semFluxo, 0);
+}
+
+qsizetype DecifraHexEm(const char *hex, qsizetype n, QStringView chave, char *saida)
+{
+    Q_ASSERT(!chaveLarga(chave));
+    if (n == 0)
+        return 0;
+    const ChaveCiclica<unsigned char> semFluxo({}, [](char16_t c) { return static_cast<unsigned char>(c); }, 2 * kBloco);
+    return decifraHexEm(reinterpret_cast<const unsigned char *>(hex), n, reinterpret_cast<unsigned char *>(saida), chave,
+                        semFluxo, 0);
 }
 
 std::optional<QString> CodificaHex(QStringView modo, QStringView texto, QStringView chave)
@@ -335,91 +468,117 @@ QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, Q
 
     // S3 in clear, then P5 and the hexadecimal layer, shifted by the key stream under S3 and the
     // caller's key; the hexadecimal layer is shifted block by block as it is written.
-    QByteArray quadro(8 + (n ? 2 + 2 * n : 0), Qt::Uninitialized);
+    QByteArray quadro(kTamanhoSal + (n ? 2 + 2 * n : 0), Qt::Uninitialized);
     char *p = quadro.data();
     for (QChar c : s3 + p5)
         *p++ = char(c.unicode());
-    const ChaveCiclica<quint8> fluxo = fluxoDaChave(s3 + chave.toString(), false);
+    const ChaveCiclica<quint8> fluxo = fluxoDaChave(QString(s3).append(chave), false);
     if (n) {
         // The hexadecimal layer sees each byte as the character the code page gives it. Its
         // blocks start after P5 and the seed pair.
         const auto *bytes = reinterpret_cast<const quint8 *>(texto8Bits.data());
         const std::array<quint8, 256> &codigos = codigosDosBytes();
-        qsizetype posicao = fluxo.reduz(5 + 2);
+        qsizetype posicao = fluxo.avanca(0, 5 + 2);
         cifraHexEm(
-            p, n, [bytes, &codigos](qsizetype i) { return unsigned(codigos[bytes[i]]); }, kChaveCifra, semente,
+            p, bytes, n, [&codigos](quint8 b) { return unsigned(codigos[b]); }, kChaveCifra, semente,
             [&fluxo, &posicao](char *bloco, qsizetype unidades) { posicao = aplicaFluxo(fluxo, bloco, unidades, posicao); });
     }
     // P5 and the seed pair.
-    aplicaFluxo(fluxo, quadro.data() + 3, n ? 5 + 2 : 5, 0);
+    aplicaFluxo(fluxo, quadro.data() + kTamanhoS3, n ? 5 + 2 : 5, 0);
     return quadro;
 }
 
 QByteArray DecifraQuadro(QStringView chave, QByteArray quadro)
 {
     // Up to the salt and its five shifted digits there is no text to decipher.
-    if (quadro.size() <= 8)
+    if (quadro.size() <= kTamanhoSal)
         return {};
     // The key stream runs under S3 and the key from character 4 on; the hexadecimal digits
     // follow the five salt digits, and the text is written over the front.
-    const ChaveCiclica<quint8> fluxo = fluxoDaChave(QString::fromLatin1(quadro.constData(), 3) + chave.toString(), false,
-                                                    2 * kBloco);
+    const ChaveCiclica<quint8> fluxo = fluxoDaChave(chaveDoFluxo(quadro.first(kTamanhoS3), chave), false, 2 * kBloco);
     unsigned char *inicio = reinterpret_cast<unsigned char *>(quadro.data());
-    const qsizetype escritos = decifraHexEm(inicio + 8, quadro.size() - 8, inicio, kChaveCifra, fluxo, fluxo.reduz(5));
+    const qsizetype escritos = decifraHexEm(inicio + kTamanhoSal, quadro.size() - kTamanhoSal, inicio, kChaveCifra,
+                                            fluxo, fluxo.avanca(0, 5));
     if (escritos < 0)
         return {};
     quadro.truncate(escritos);
     return quadro;
 }
 
-struct DecifradorQuadro::Fluxo
+// ---- DecifradorQuadro
+
+struct DecifradorQuadro::Estado
 {
-    ChaveCiclica<quint8> bytes;
-    ChaveCiclica<unsigned char> hex;
+    Estado(QStringView chave, QByteArrayView s3)
+        : fluxo(fluxoDaChave(chaveDoFluxo(s3, chave), false, 2 * kBloco))
+        , pares(kChaveCifra, fluxo, fluxo.avanca(0, 5))
+    {
+    }
+    ChaveCiclica<quint8> fluxo;
+    DecifracaoPares<quint8, unsigned char> pares;
 };
 
-DecifradorQuadro::DecifradorQuadro(QString chave)
-    : m_chave(std::move(chave))
+DecifradorQuadro::DecifradorQuadro(QStringView chave, qsizetype tamanhoPrevisto)
+    : m_chave(chave.toString())
 {
+    if (tamanhoPrevisto > kTamanhoSal)
+        m_texto.reserve(tamanhoPrevisto / 2);
 }
 
 DecifradorQuadro::~DecifradorQuadro() = default;
 
-void DecifradorQuadro::acrescenta(QByteArrayView novos)
+void DecifradorQuadro::acrescenta(QByteArrayView bytes)
 {
-    // Frame layout: three salt digits, five shifted salt digits, the seed pair, one pair per
-    // character; from position 3 on every byte is shifted by the key stream under the salt and
-    // the key (stream position = frame position - 3).
-    for (const char byte : novos) {
-        const qsizetype posicao = m_bytes++;
-        if (!m_valido)
-            continue;
-        if (posicao < 8) {
-            m_inicio += byte;
-            if (posicao == 2)
-                m_fluxo.reset(new Fluxo{fluxoDaChave(QString::fromLatin1(m_inicio) + m_chave, false, 1),
-                                        ChaveCiclica<unsigned char>(kChaveCifra, [](char16_t c) { return (unsigned char)c; }, 1)});
-            continue;
-        }
-        if ((posicao - 8) % 2 == 0) {
-            m_metade = byte;
-            continue;
-        }
-        unsigned char invalido = 0;
-        const auto digito = [&](qsizetype p, char c) {
-            return valorDigito((unsigned char)(quint8(c) - *m_fluxo->bytes.desde(m_fluxo->bytes.reduz(p - 3))), invalido);
-        };
-        const quint8 valor = quint8(digito(posicao - 1, m_metade) << 4 | digito(posicao, byte));
-        if (invalido) {
-            m_valido = false;
-            continue;
-        }
-        if (m_temSemente) {
-            const unsigned char chave = *m_fluxo->hex.desde(m_fluxo->hex.reduz(m_texto.size()));
-            const auto t = (unsigned char)(valor ^ chave);
-            m_texto += char((unsigned char)(t - m_anterior + (t > m_anterior ? 0 : 255)));
-        }
-        m_temSemente = true;
-        m_anterior = valor;
+    m_recebidos += bytes.size();
+    // The salt and the seed pair: kept until they are whole.
+    const qsizetype kCabeca = kTamanhoSal + 2;
+    if (m_cabeca.size() < kCabeca) {
+        const qsizetype parte = qMin(kCabeca - m_cabeca.size(), bytes.size());
+        m_cabeca += bytes.first(parte);
+        bytes = bytes.sliced(parte);
+        if (m_cabeca.size() < kCabeca)
+            return;
+        m_estado = std::make_unique<Estado>(m_chave, QByteArrayView(m_cabeca).first(kTamanhoS3));
+        m_estado->pares.semente(reinterpret_cast<const quint8 *>(m_cabeca.constData()) + kTamanhoSal);
     }
+    if (bytes.isEmpty())
+        return;
+    // A pair split between two pieces.
+    if (m_digitoPendente) {
+        const char par[2] = {*m_digitoPendente, bytes.front()};
+        decifraPares(par, 1);
+        bytes = bytes.sliced(1);
+        m_digitoPendente.reset();
+    }
+    decifraPares(bytes.data(), bytes.size() / 2);
+    if (bytes.size() % 2)
+        m_digitoPendente = bytes.back();
+}
+
+void DecifradorQuadro::decifraPares(const char *hex, qsizetype pares)
+{
+    const qsizetype escritos = m_texto.size();
+    m_texto.resize(escritos + pares);
+    m_estado->pares.decifra(reinterpret_cast<const quint8 *>(hex), pares,
+                            reinterpret_cast<unsigned char *>(m_texto.data()) + escritos);
+}
+
+bool DecifradorQuadro::valido() const
+{
+    return !m_estado || m_estado->pares.valido();
+}
+
+QByteArray DecifradorQuadro::conclui()
+{
+    const qsizetype digitos = m_recebidos - kTamanhoSal;
+    const qsizetype caracteres = caracteresDeDigitos(digitos);
+    if (caracteres < 0)
+        return {};
+    // Three digits in all: the third is the only character; a last odd digit after pairs is
+    // never read.
+    if (digitos == 3)
+        m_texto = QByteArray(1, char(m_estado->pares.digitoSozinho(quint8(*m_digitoPendente))));
+    if (!m_estado->pares.valido())
+        return {};
+    return std::move(m_texto);
 }

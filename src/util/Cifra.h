@@ -24,6 +24,19 @@ QString CifraHex(QStringView texto, QStringView chave, quint8 semente);
 // Deciphering; nullopt on a conversion error.
 std::optional<QString> DecifraHex(QStringView texto, QStringView chave);
 
+// The same on buffers of the caller's, for texts that go through several layers (the
+// configuration envelope):
+// - CifraHexEm writes the digits (ASCII) as bytes into `saida`, which holds 2 + 2 × the text's
+//   length (nothing for an empty text); the text is UTF-16 units, or Latin-1 characters one byte
+//   each. Keys of Latin-1 characters only.
+// - DecifraHexEm deciphers `n` units into `saida`, which may be the input's own buffer as long as
+//   it starts no later than `hex`; returns the number of characters, or -1 on a conversion error.
+//   In bytes, the characters are Latin-1, for keys of Latin-1 characters only.
+void CifraHexEm(QStringView texto, QStringView chave, quint8 semente, char *saida);
+void CifraHexEm(QByteArrayView textoLatin1, QStringView chave, quint8 semente, char *saida);
+qsizetype DecifraHexEm(const char16_t *hex, qsizetype n, QStringView chave, char16_t *saida);
+qsizetype DecifraHexEm(const char *hex, qsizetype n, QStringView chave, char *saida);
+
 // Byte key stream; the key's characters count by the low 8 bits of their codes.
 QByteArray SomaChave(QStringView chave, QByteArray bytes);
 QByteArray SubtraiChave(QStringView chave, QByteArray bytes);
@@ -40,34 +53,36 @@ QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, Q
 // deciphered in place, without a second buffer.
 QByteArray DecifraQuadro(QStringView chave, QByteArray quadro);
 
-// DecifraQuadro as the frame's bytes arrive, for a receiver that does not know where the frame
-// ends: each byte is deciphered once, so finding the end costs time linear in the bytes. After
-// the bytes of a whole frame, texto() is what DecifraQuadro gives for them (while valido()).
+// DecifraQuadro of a frame given piece by piece as it arrives: each piece is deciphered at once,
+// and the raw frame is never kept whole. conclui() gives exactly what DecifraQuadro gives for all
+// the pieces together.
 class DecifradorQuadro
 {
 public:
-    explicit DecifradorQuadro(QString chave);
+    // `tamanhoPrevisto`: the frame's expected length, to reserve the text's room at once.
+    explicit DecifradorQuadro(QStringView chave, qsizetype tamanhoPrevisto = 0);
     ~DecifradorQuadro();
     DecifradorQuadro(const DecifradorQuadro &) = delete;
     DecifradorQuadro &operator=(const DecifradorQuadro &) = delete;
 
-    // Takes the frame's next bytes.
-    void acrescenta(QByteArrayView bytes);
-    qsizetype bytes() const { return m_bytes; }
-    // False once a byte can belong to no frame under this key (a later byte cannot mend it).
-    bool valido() const { return m_valido; }
-    // The text deciphered so far: one character per complete pair of hexadecimal digits.
-    const QByteArray &texto() const { return m_texto; }
+    void acrescenta(QByteArrayView pedaco);
+    qsizetype recebidos() const { return m_recebidos; }
+    // False once a byte can belong to no frame under this key (no later byte can mend it).
+    bool valido() const;
+    // The text deciphered so far. What comes next is appended at its end, so its holder may take
+    // characters out of what is there (see DecodificacaoAntecipada).
+    QByteArray &texto() { return m_texto; }
+    // The text, or the empty text on any error; the decipherer is spent.
+    QByteArray conclui();
 
 private:
-    struct Fluxo;
+    struct Estado;
+    void decifraPares(const char *hex, qsizetype pares);
+
     QString m_chave;
-    std::unique_ptr<Fluxo> m_fluxo; // known once the three salt digits have arrived
-    QByteArray m_inicio;            // the salt and the five salt digits
-    char m_metade = 0;              // the first digit of a pair whose second has not arrived
+    QByteArray m_cabeca; // the salt and the seed pair, until they are whole
+    std::unique_ptr<Estado> m_estado;
+    std::optional<char> m_digitoPendente; // the first digit of a pair split between pieces
     QByteArray m_texto;
-    qsizetype m_bytes = 0;
-    quint8 m_anterior = 0;          // value of the pair before (the seed pair at first)
-    bool m_temSemente = false;
-    bool m_valido = true;
+    qsizetype m_recebidos = 0;
 };

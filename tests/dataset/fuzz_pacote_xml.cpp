@@ -1,10 +1,13 @@
 // Any input either fails to load, leaving the dataset as it was, or loads into a dataset whose
-// XML packet reads back to the same packet.
+// XML packet reads back to the same packet. Read the way the link reads it, with its Base64 runs
+// decoded and taken out as it arrives, it loads the same, or fails with the same reason.
 //
 // Random bytes never reach the packet's structure (its element names are compared without case,
 // which libFuzzer does not see), so a run given an empty corpus folder first writes seed packets
 // into it: one written by a dataset with every field type, and one with the forms only readers meet.
 #include "ConjuntoDados.h"
+#include "DecodificacaoAntecipada.h"
+#include "LeitorPacoteXml.h"
 #include "SementesFuzz.h"
 
 #include <QDateTime>
@@ -38,6 +41,24 @@ QByteArray pacoteDeTodosOsTipos()
     return dados.xml();
 }
 
+// The packet read whole and read with its runs taken out as it arrives in pieces of 7 bytes (runs
+// from 8 characters on, so that short inputs have them) must agree.
+void comparaComAntecipacao(QByteArrayView pacote)
+{
+    QByteArray texto;
+    DecodificacaoAntecipada antecipacao(pacote.size(), 8);
+    for (qsizetype i = 0; i < pacote.size(); i += 7) {
+        texto += pacote.sliced(i, qMin<qsizetype>(7, pacote.size() - i));
+        antecipacao.compacta(texto);
+    }
+    Tabela inteiro, compactado;
+    QString erroInteiro, erroCompactado;
+    const bool ok = LePacoteXml(pacote, &inteiro, &erroInteiro);
+    if (LePacoteXml(texto, &compactado, &erroCompactado, antecipacao.trechos(texto)) != ok
+        || erroCompactado != erroInteiro || compactado.campos != inteiro.campos || compactado.linhas != inteiro.linhas)
+        std::abort();
+}
+
 const QByteArray kPacoteDeLeitor =
     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<!-- comentário --><!DOCTYPE x>\n"
@@ -68,6 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
     const QByteArrayView pacote(reinterpret_cast<const char *>(dados), qsizetype(tamanho));
+    comparaComAntecipacao(pacote);
     ConjuntoDados conjunto;
     conjunto.defineCampos({{QStringLiteral("antes"), TipoCampo::Texto, 0, 0}});
     const QByteArray vazio = conjunto.xml();

@@ -1,4 +1,6 @@
 #include "ConjuntoDados.h"
+#include "DecodificacaoAntecipada.h"
+#include "LeitorPacoteXml.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -28,6 +30,30 @@ const QByteArray kExemplo =
     " <ROW RowState=\"4\" nome=\"linha 2\" qtd=\"-7\" dia=\"20231231\" quando=\"20231231\"/>\n"
     "</ROWDATA></DATAPACKET>";
 
+// `n` random Base64 characters of whole groups, as the writer makes them from random bytes.
+QByteArray base64Aleatorio(qsizetype bytes, quint32 semente)
+{
+    QByteArray dados(bytes, Qt::Uninitialized);
+    QRandomGenerator gerador(semente);
+    for (char &b : dados)
+        b = char(gerador.bounded(256));
+    return dados.toBase64();
+}
+
+struct Leitura
+{
+    bool ok;
+    QString erro;
+    Tabela tabela;
+};
+
+Leitura le(QByteArrayView pacote, QList<TrechoBase64> trechos = {})
+{
+    Leitura leitura;
+    leitura.ok = LePacoteXml(pacote, &leitura.tabela, &leitura.erro, std::move(trechos));
+    return leitura;
+}
+
 } // namespace
 
 class TesteLeitura : public QObject
@@ -42,6 +68,8 @@ private slots:
     void pacoteMalformado_data();
     void pacoteMalformado();
     void blobDeMegabytes();
+    void base64DecodificadoAoChegar_data();
+    void base64DecodificadoAoChegar();
 };
 
 void TesteLeitura::exemploLidoCampoACampo()
@@ -254,6 +282,59 @@ void TesteLeitura::blobDeMegabytes()
     QVERIFY2(dados.carregaXml(packet, &erro), qPrintable(erro));
     QVERIFY(dados.blob(u"arquivo") == bytes);
     QVERIFY(dados.xml() == packet.chopped(1));
+}
+
+void TesteLeitura::base64DecodificadoAoChegar_data()
+{
+    QTest::addColumn<QByteArray>("pacote");
+    QTest::addColumn<bool>("compacta");
+
+    const QByteArray blob = "<FIELD attrname=\"b\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>";
+    const QByteArray texto = "<FIELD attrname=\"t\" fieldtype=\"string\"/>";
+    const QByteArray longo = base64Aleatorio(30000, 1);
+    QTest::newRow("programa") << pacote(blob, "<ROW b=\"" + longo + "\"/>") << true;
+    for (int resto : {1, 2})
+        QTest::addRow("com %d de preenchimento", resto) << pacote(blob, "<ROW b=\"" + base64Aleatorio(30000 + 3 - resto, 2) + "\"/>") << true;
+    QTest::newRow("dois programas, aspas simples")
+        << pacote(blob + texto, "<ROW t=\"a\" b='" + longo + "'/><ROW b=\"" + base64Aleatorio(40000, 3) + "\" t=\"b\"/>") << true;
+    QTest::newRow("linha apagada") << pacote(blob, "<ROW RowState=\"2\" b=\"" + longo + "\"/><ROW b=\"AAAA\"/>") << true;
+    QTest::newRow("quebra de linha no meio") << pacote(blob, "<ROW b=\"" + longo.left(24000) + "\r\n" + longo.mid(24000) + "\"/>") << true;
+    QTest::newRow("entidade no meio") << pacote(blob, "<ROW b=\"" + longo.left(24000) + "&#010;" + longo.mid(24000) + "\"/>") << true;
+    QTest::newRow("texto longo de letras") << pacote(texto, "<ROW t=\"" + QByteArray(40000, 'x') + "\"/>") << true;
+    QTest::newRow("atributo desconhecido") << pacote(blob, "<ROW z=\"" + longo + "\" b=\"AAAA\"/>") << true;
+    QTest::newRow("num comentario") << pacote(blob, "<!-- a=\"" + longo + "\" --><ROW b=\"AAAA\"/>") << true;
+    QTest::newRow("no meio de outro valor") << pacote(texto, "<ROW t=\"x='" + longo + "\"/>") << true;
+    QTest::newRow("preenchimento errado") << pacote(blob, "<ROW b=\"" + longo + "A=\"/>") << true;
+    QTest::newRow("pacote quebrado depois") << pacote(blob, "<ROW b=\"" + longo + "\"/><ROW b=\"AAAA\" x=1/>") << true;
+    QTest::newRow("sem aspa de fim") << pacote(blob, "<ROW b=\"" + longo) << true;
+    QTest::newRow("curto demais") << pacote(blob, "<ROW b=\"" + longo.left(1000) + "\"/>") << false;
+}
+
+void TesteLeitura::base64DecodificadoAoChegar()
+{
+    // The link's form of a packet: its reply text arrives piece by piece, and the long Base64
+    // runs are decoded and taken out as it does. Read with the runs, the packet gives exactly what
+    // it gives whole: the same table, or the same error.
+    QFETCH(QByteArray, pacote);
+    QFETCH(bool, compacta);
+    const QByteArray resposta = "SC" + pacote + "G_V_P";
+    QRandomGenerator gerador(quint32(resposta.size()));
+    QByteArray texto;
+    DecodificacaoAntecipada antecipacao(resposta.size());
+    for (qsizetype i = 0; i < resposta.size();) {
+        const qsizetype pedaco = qMin(resposta.size() - i, qsizetype(1 + gerador.bounded(5000)));
+        texto += resposta.sliced(i, pedaco);
+        antecipacao.compacta(texto);
+        i += pedaco;
+    }
+    QCOMPARE(texto.size() < resposta.size() / 2, compacta);
+
+    const Leitura inteiro = le(QByteArrayView(resposta).sliced(2, resposta.size() - 6));
+    const Leitura compactado = le(QByteArrayView(texto).sliced(2, texto.size() - 6), antecipacao.trechos(texto));
+    QCOMPARE(compactado.ok, inteiro.ok);
+    QCOMPARE(compactado.erro, inteiro.erro);
+    QCOMPARE(compactado.tabela.campos, inteiro.tabela.campos);
+    QVERIFY(compactado.tabela.linhas == inteiro.tabela.linhas);
 }
 
 QTEST_GUILESS_MAIN(TesteLeitura)

@@ -6,6 +6,7 @@
 #include "Cifra.h"
 #include "Mensagens.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -211,6 +212,50 @@ private slots:
         QCOMPARE(l.janela.avisos[1].texto, QStringLiteral("Segundo aviso"));
         QCOMPARE(l.janela.avisos[1].titulo, QStringLiteral("Orbita"));
         QVERIFY(l.tt.Consulta.vazio()); // the last notice closed it after the data
+    }
+
+    void programaLongoEmPedacos_data()
+    {
+        QTest::addColumn<int>("tamanhoPedaco");
+        QTest::newRow("inteiro") << 0;
+        // Odd sizes split digit pairs, and blocks of the decipher, across reads.
+        QTest::newRow("997 bytes por leitura") << 997;
+        QTest::newRow("4096 bytes por leitura") << 4096;
+    }
+
+    void programaLongoEmPedacos()
+    {
+        QFETCH(int, tamanhoPedaco);
+        QByteArray programa(40000, Qt::Uninitialized);
+        QRandomGenerator(14).fillRange(reinterpret_cast<quint32 *>(programa.data()), programa.size() / 4);
+        Ligacao l;
+        QCOMPARE(l.conecta(), QStringLiteral("CONECTADO"));
+        l.par.tamanhoPedaco = tamanhoPedaco;
+        l.par.atrasoMs = 0;
+        l.par.quandoComecar("TC", respostaSC({{QStringLiteral("ARQUIVO"), TipoCampo::Blob, 0, 0}}, {{programa}}));
+        QCOMPARE(l.tt.Transmite(1, QStringLiteral("ARQUIVO") + Preenche(u"VENDA", u" ", false, 20), 90000),
+                 QStringLiteral("OK"));
+        QVERIFY(l.tt.Consulta.blob(u"ARQUIVO") == programa);
+    }
+
+    void respostaLogoAtrasDoSTUsaAChaveNova()
+    {
+        // The reply that sets the session key and one under that key, in one stream cut anywhere:
+        // the second is deciphered under the key the first sets, never under the one before it.
+        auto quadro = [](const QString &chave, const QByteArray &texto) {
+            const QByteArray corpo = CifraQuadro(chave, texto);
+            return QByteArray::number(corpo.size()).rightJustified(15, '0') + corpo;
+        };
+        const QByteArray fluxo = quadro(QStringLiteral("KTRWMZ"), "STSESS42G_V_P")
+                                 + quadro(QStringLiteral("SESS42"), "SI00001Aviso sob a chave novaG_V_P");
+        for (qsizetype corte = 1; corte < fluxo.size(); ++corte) {
+            Ligacao l;
+            l.tt.recebePedaco(fluxo.first(corte));
+            l.tt.recebePedaco(fluxo.sliced(corte));
+            QCOMPARE(l.tt.sessao.ChaveSessao, QStringLiteral("SESS42"));
+            QCOMPARE(l.janela.avisos.size(), 1);
+            QCOMPARE(l.janela.avisos[0].texto, QStringLiteral("Aviso sob a chave nova"));
+        }
     }
 
     void tamanhoAntigoNaoEngoleAProximaResposta()

@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
 namespace {
 
 QString caractere(int codigo) { return QString(QChar(codigo)); }
@@ -35,6 +39,142 @@ QByteArray bytesPreservados()
             bytes += char(b);
     }
     return bytes;
+}
+
+// The cipher written out plainly, one character at a time, as the algorithm reads: the fast
+// implementation must give the same bytes for any text, key and length.
+namespace referencia {
+
+unsigned codigoDaChave(QStringView chave, qsizetype i)
+{
+    return chave.isEmpty() ? 0 : chave[i % chave.size()].unicode();
+}
+
+QString hex(unsigned valor)
+{
+    return QString::number(valor, 16).toUpper().rightJustified(2, u'0');
+}
+
+QString cifraHex(QStringView texto, QStringView chave, quint8 semente)
+{
+    if (texto.isEmpty())
+        return {};
+    QString saida = hex(semente);
+    unsigned anterior = semente;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const unsigned v = ((texto[i].unicode() + anterior) % 255) ^ codigoDaChave(chave, i);
+        saida += hex(v);
+        anterior = v;
+    }
+    return saida;
+}
+
+std::optional<unsigned> valorHex(QStringView digitos)
+{
+    bool ok = false;
+    const unsigned valor = digitos.toUInt(&ok, 16);
+    const bool soDigitos = std::all_of(digitos.begin(), digitos.end(), [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); });
+    return ok && soDigitos ? std::optional<unsigned>(valor) : std::nullopt;
+}
+
+std::optional<QString> decifraHex(QStringView texto, QStringView chave)
+{
+    if (texto.isEmpty())
+        return QString();
+    const std::optional<unsigned> semente = valorHex(texto.first(qMin<qsizetype>(2, texto.size())));
+    if (texto.size() < 3 || !semente)
+        return std::nullopt;
+    QString saida;
+    unsigned anterior = *semente;
+    qsizetype p = 3;
+    qsizetype i = 0;
+    do {
+        const std::optional<unsigned> v = valorHex(texto.mid(p - 1, 2));
+        if (!v)
+            return std::nullopt;
+        const unsigned t = *v ^ codigoDaChave(chave, i++);
+        saida += QChar(char16_t(t > anterior ? t - anterior : t + 255 - anterior));
+        anterior = *v;
+        p += 2;
+    } while (texto.size() > p);
+    return saida;
+}
+
+QByteArray somaChave(QStringView chave, QByteArray bytes, int sinal)
+{
+    for (qsizetype j = 0; j < bytes.size(); ++j)
+        bytes[j] = char(quint8(bytes[j]) + sinal * int(codigoDaChave(chave, j) & 0xFF));
+    return bytes;
+}
+
+QByteArray cifraQuadro(QStringView chave, const QByteArray &texto8Bits, QTime hora, quint8 semente)
+{
+    const QString sal = TextoSal(hora);
+    const QString s3 = sal.mid(3, 3);
+    const QString h = cifraHex(De8Bits(texto8Bits), kChaveCifra, semente);
+    return s3.toLatin1() + somaChave(s3 + chave.toString(), (sal.mid(3, 5) + h).toLatin1(), 1);
+}
+
+QByteArray decifraQuadro(QStringView chave, const QByteArray &quadro)
+{
+    const QString s3 = QString::fromLatin1(quadro.left(3));
+    const QByteArray x = somaChave(s3 + chave.toString(), quadro.mid(3), -1).mid(5);
+    const std::optional<QString> texto = decifraHex(QString::fromLatin1(x), kChaveCifra);
+    return texto ? texto->toLatin1() : QByteArray();
+}
+
+} // namespace referencia
+
+// Random UTF-16 units, any code, from a generator seeded by the test row.
+QString unidadesAleatorias(QRandomGenerator &gerador, qsizetype tamanho, char16_t maximo)
+{
+    QString texto(tamanho, Qt::Uninitialized);
+    for (QChar &c : texto)
+        c = QChar(char16_t(gerador.bounded(unsigned(maximo) + 1)));
+    return texto;
+}
+
+QByteArray bytesAleatorios(QRandomGenerator &gerador, qsizetype tamanho)
+{
+    QByteArray bytes(tamanho, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(gerador.bounded(256));
+    return bytes;
+}
+
+// A frame given to DecifradorQuadro in pieces of random sizes, single bytes included.
+QByteArray emPedacos(QStringView chave, const QByteArray &quadro, QRandomGenerator &gerador)
+{
+    DecifradorQuadro decifrador(chave, quadro.size());
+    for (qsizetype i = 0; i < quadro.size();) {
+        const qsizetype pedaco = qMin(quadro.size() - i, qsizetype(gerador.bounded(2) ? 1 : gerador.bounded(2000)));
+        decifrador.acrescenta(QByteArrayView(quadro).sliced(i, pedaco));
+        i += pedaco;
+    }
+    return decifrador.conclui();
+}
+
+// Lengths around the blocks the implementation works in (256 characters) and the stretches after
+// which it lets events run (16384 characters), for every key length that matters.
+void linhasDeTamanhoEChave()
+{
+    QTest::addColumn<int>("tamanho");
+    QTest::addColumn<QString>("chave");
+
+    const QList<std::pair<const char *, QString>> chaves = {
+        {"chave fixa", kChaveCifra.toString()},
+        {"uma letra", QStringLiteral("K")},
+        {"sete", QStringLiteral("A1B2C3D")},
+        {"vazia", QString()},
+        {"maior que um bloco", QString::fromLatin1(QByteArray(300, 'q') + "Z\xE9")},
+        {"bytes altos", QString::fromUtf16(u"\u00FF\u0080\u00E7")},
+    };
+    for (int tamanho : {1, 2, 255, 256, 257, 513, 0x4000 + 1, 3 * 0x4000 + 777}) {
+        for (const auto &[nome, chave] : chaves)
+            QTest::addRow("%d, %s", tamanho, nome) << tamanho << chave;
+    }
+    for (int tamanho : {1, 257, 5000})
+        QTest::addRow("%d, chave larga", tamanho) << tamanho << QString::fromUtf16(u"a\u0141\uFFFFz");
 }
 
 } // namespace
@@ -81,6 +221,13 @@ private slots:
     void decifradorEmPedacos();
 
     void cifraLongaDeixaEventosRodarem();
+
+    void cifraHexComoReferencia_data() { linhasDeTamanhoEChave(); }
+    void cifraHexComoReferencia();
+    void decifraHexComoReferencia_data() { linhasDeTamanhoEChave(); }
+    void decifraHexComoReferencia();
+    void quadroComoReferencia_data() { linhasDeTamanhoEChave(); }
+    void quadroComoReferencia();
 };
 
 void TesteCifra::cifraHexVetores_data()
@@ -420,6 +567,10 @@ void TesteCifra::decifraQuadroTamanhos()
     QFETCH(QByteArray, quadro);
     QFETCH(QByteArray, esperado);
     QCOMPARE(DecifraQuadro(u"K", quadro), esperado);
+    DecifradorQuadro byteAByte(u"K");
+    for (char c : quadro)
+        byteAByte.acrescenta(QByteArrayView(&c, 1));
+    QCOMPARE(byteAByte.conclui(), esperado);
 }
 
 void TesteCifra::decifraQuadroChaveErrada_data()
@@ -466,6 +617,62 @@ void TesteCifra::cifraLongaDeixaEventosRodarem()
     QCOMPARE(cifrado.size(), 2 + 2 * texto.size());
 }
 
+void TesteCifra::cifraHexComoReferencia()
+{
+    QFETCH(int, tamanho);
+    QFETCH(QString, chave);
+    QRandomGenerator gerador(quint32(tamanho) * 31 + quint32(chave.size()));
+    const QString texto = unidadesAleatorias(gerador, tamanho, 0xFFFF);
+    const QString latin1 = unidadesAleatorias(gerador, tamanho, 0xFF);
+    for (int semente : {0, 0x7F, 0xFF}) {
+        QCOMPARE(CifraHex(texto, chave, quint8(semente)), referencia::cifraHex(texto, chave, quint8(semente)));
+        QCOMPARE(CifraHex(latin1, chave, quint8(semente)), referencia::cifraHex(latin1, chave, quint8(semente)));
+    }
+}
+
+void TesteCifra::decifraHexComoReferencia()
+{
+    QFETCH(int, tamanho);
+    QFETCH(QString, chave);
+    QRandomGenerator gerador(quint32(tamanho) * 37 + quint32(chave.size()));
+    // Digits of both cases; then an odd length; then one unit that is no digit, anywhere.
+    static constexpr char16_t kDigitos[] = u"0123456789ABCDEFabcdef";
+    QString hex(2 + 2 * qsizetype(tamanho), Qt::Uninitialized);
+    for (QChar &c : hex)
+        c = QChar(kDigitos[gerador.bounded(22)]);
+    const QString impar = hex + u'7';
+    QString estragado = hex;
+    estragado[gerador.bounded(int(hex.size()))] = QChar(char16_t(u'G' + gerador.bounded(20)));
+    for (const QString &texto : {hex, impar, estragado})
+        QCOMPARE(DecifraHex(texto, chave), referencia::decifraHex(texto, chave));
+}
+
+void TesteCifra::quadroComoReferencia()
+{
+    QFETCH(int, tamanho);
+    QFETCH(QString, chave);
+    QRandomGenerator gerador(quint32(tamanho) * 41 + quint32(chave.size()));
+    const QByteArray texto = bytesAleatorios(gerador, tamanho);
+    const QTime hora = QTime::fromMSecsSinceStartOfDay(gerador.bounded(86400000));
+    const auto semente = quint8(gerador.bounded(256));
+
+    const QByteArray quadro = CifraQuadroComSemente(chave, texto, hora, semente);
+    QCOMPARE(quadro, referencia::cifraQuadro(chave, texto, hora, semente));
+    QCOMPARE(DecifraQuadro(chave, quadro), referencia::decifraQuadro(chave, quadro));
+    // A frame with one byte changed (usually no longer hexadecimal), and one with a last odd byte.
+    QByteArray estragado = quadro;
+    estragado[8 + gerador.bounded(int(quadro.size()) - 8)] ^= char(1 + gerador.bounded(255));
+    QCOMPARE(DecifraQuadro(chave, estragado), referencia::decifraQuadro(chave, estragado));
+    const QByteArray impar = quadro + char(gerador.bounded(256));
+    QCOMPARE(DecifraQuadro(chave, impar), referencia::decifraQuadro(chave, impar));
+    // The same frames deciphered piece by piece as they would arrive, cut anywhere.
+    for (const QByteArray &q : {quadro, estragado, impar})
+        QCOMPARE(emPedacos(chave, q, gerador), referencia::decifraQuadro(chave, q));
+    // The byte key stream on its own, over the whole length.
+    QCOMPARE(SomaChave(chave, texto), referencia::somaChave(chave, texto, 1));
+    QCOMPARE(SubtraiChave(chave, texto), referencia::somaChave(chave, texto, -1));
+}
+
 QTEST_GUILESS_MAIN(TesteCifra)
 void TesteCifra::decifradorEmPedacos_data()
 {
@@ -498,7 +705,7 @@ void TesteCifra::decifradorEmPedacos()
     }
     QVERIFY(decifrador.valido());
     QCOMPARE(decifrador.texto(), DecifraQuadro(chave, quadro));
-    QCOMPARE(decifrador.bytes(), quadro.size());
+    QCOMPARE(decifrador.recebidos(), quadro.size());
 
     // A byte that is no hexadecimal digit under the key spoils the frame for good.
     DecifradorQuadro estragado(chave);

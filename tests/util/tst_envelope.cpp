@@ -61,6 +61,39 @@ bool mesmoTextoSalvo255(QStringView lido, QStringView original)
     return true;
 }
 
+// The reading written out plainly, layer by layer, as the file format reads: the key's pieces and
+// the enciphered pieces gathered in order, the last enciphered piece taking what the fixed pieces
+// leave, and the hexadecimal layer deciphered. Any file must read as this reads it.
+std::optional<QString> leReferencia(QStringView arquivo)
+{
+    constexpr int kResto = -1;
+    const QList<QList<std::pair<bool, int>>> camadasDeFora = {
+        {{true, 50}, {false, kResto}},
+        {{true, 3}, {false, 8}, {true, 20}, {false, 7}, {true, 5}, {false, 20}, {true, 62}, {false, kResto}},
+        {{true, 25}, {false, 12}, {true, 43}, {false, kResto}},
+        {{true, 12}, {false, kResto}, {true, 77}},
+        {{false, kResto}, {true, 55}},
+    };
+    QString texto = arquivo.toString();
+    for (const auto &camada : camadasDeFora) {
+        qsizetype fixos = 0;
+        for (const auto &[daChave, tamanho] : camada)
+            fixos += tamanho == kResto ? 0 : tamanho;
+        QString chave, cifra;
+        qsizetype posicao = 0;
+        for (const auto &[daChave, tamanho] : camada) {
+            const QString parte = texto.mid(posicao, tamanho == kResto ? qMax<qsizetype>(0, texto.size() - fixos) : tamanho);
+            (daChave ? chave : cifra) += parte;
+            posicao += parte.size();
+        }
+        const std::optional<QString> dentro = DecifraHex(cifra, chave);
+        if (!dentro)
+            return std::nullopt;
+        texto = *dentro;
+    }
+    return texto;
+}
+
 QString textoSorteado(QRandomGenerator &gerador, int tamanho)
 {
     QString texto(tamanho, Qt::Uninitialized);
@@ -87,6 +120,8 @@ private slots:
     void formaDoArquivo();
     void posicoesDeLeitura();
     void posicoesDeEscrita();
+    void leituraComoReferencia_data();
+    void leituraComoReferencia();
     void arquivoCurtoOuCorrompido_data();
     void arquivoCurtoOuCorrompido();
     void avisoDeArquivoCorrompido();
@@ -182,8 +217,9 @@ void TesteEnvelope::formaDoArquivo()
 
 void TesteEnvelope::posicoesDeLeitura()
 {
-    const QString texto = QStringLiteral("FIRMA=123-FIRMA\rTERMINAL=456-TERMINAL");
-    QCOMPARE(leAMao(GravaConfiguracao(texto)), texto);
+    QRandomGenerator gerador(27);
+    for (const QString &texto : {QStringLiteral("FIRMA=123-FIRMA\rTERMINAL=456-TERMINAL"), textoSorteado(gerador, 3000)})
+        QVERIFY(mesmoTextoSalvo255(leAMao(GravaConfiguracao(texto)), texto));
 }
 
 void TesteEnvelope::posicoesDeEscrita()
@@ -193,6 +229,38 @@ void TesteEnvelope::posicoesDeEscrita()
                                 TextoAleatorio(50)};
     for (quint8 semente : {0x00, 0x5A, 0xFF})
         QCOMPARE(LeConfiguracao(gravaAMao(texto, chaves, semente)), texto);
+}
+
+void TesteEnvelope::leituraComoReferencia_data()
+{
+    QTest::addColumn<QString>("arquivo");
+
+    QRandomGenerator gerador(14);
+    for (int tamanho : {0, 1, 300, 5000}) {
+        const QString arquivo = GravaConfiguracao(textoSorteado(gerador, tamanho));
+        QTest::addRow("%d caracteres", tamanho) << arquivo;
+        // One character changed in each layer's reach: the outer key, the outer cipher's seed,
+        // deep inside, and at the end.
+        for (qsizetype posicao : {qsizetype(7), qsizetype(51), arquivo.size() / 2, arquivo.size() - 1}) {
+            for (char16_t trocado : {u'Z', u'0', u'\u00E9', u'\u0141'}) {
+                QString estragado = arquivo;
+                estragado[posicao] = QChar(trocado);
+                QTest::addRow("%d caracteres, U+%04X em %lld", tamanho, unsigned(trocado), qint64(posicao)) << estragado;
+            }
+        }
+        QTest::addRow("%d caracteres, cortado", tamanho) << arquivo.chopped(3);
+    }
+    // Keys and texts beyond Latin-1 all through.
+    QString largo(4000, Qt::Uninitialized);
+    for (QChar &c : largo)
+        c = QChar(char16_t(u'0' + gerador.bounded(10) + (gerador.bounded(4) ? 0 : 0x100)));
+    QTest::newRow("caracteres largos") << largo;
+}
+
+void TesteEnvelope::leituraComoReferencia()
+{
+    QFETCH(QString, arquivo);
+    QCOMPARE(LeConfiguracao(arquivo), leReferencia(arquivo));
 }
 
 void TesteEnvelope::arquivoCurtoOuCorrompido_data()
