@@ -12,7 +12,6 @@ namespace {
 constexpr quint64 kEtiquetaEscuta = ~quint64(0) - 1;
 constexpr int kIntervaloPrazosMs = 200;
 constexpr int kAceitesPorVez = 64;
-constexpr qsizetype kLeitura = 64 * 1024;
 // Once a reply frame this large has been sent, the memory left free is given back.
 constexpr qsizetype kRespostaGrande = 1 << 20;
 
@@ -120,16 +119,15 @@ void Trabalhador::aceita()
 
 void Trabalhador::le(Sessao &sessao)
 {
-    const qsizetype antes = sessao.entrada.size();
-    sessao.entrada.resize(antes + kLeitura);
-    const qsizetype lidos = Soquetes::Le(sessao.descritor, sessao.entrada.data() + antes, kLeitura);
-    sessao.entrada.resize(antes + qMax<qsizetype>(lidos, 0));
+    // Into the thread's own buffer: a session keeps only the bytes it received.
+    const qsizetype lidos = Soquetes::Le(sessao.descritor, m_leitura.data(), qsizetype(m_leitura.size()));
     if (lidos == 0 || lidos == Soquetes::kFalha) {
         fecha(sessao, QStringLiteral("desconectou"));
         return;
     }
     if (lidos == Soquetes::kEspera)
         return;
+    sessao.entrada.append(m_leitura.data(), lidos);
     trataEntrada(sessao);
 }
 

@@ -65,4 +65,5 @@ private:
     qint64 m_aceitePausadoAte = 0;
     std::mutex m_travaEntregas;
     std::vector<Entrega> m_entregas;
+    std::vector<char> m_leitura = std::vector<char>(64 * 1024); // what one read takes from a socket
 };

@@ -78,13 +78,39 @@ private:
     std::function<void()> m_aoTerminar;
 };
 
-// One terminal that runs its sessions against the server at `destino`.
+// One terminal that runs its sessions against the server at `destino`, one socket for all of
+// them (as the floor's terminals).
 class Carga : public Serie
 {
 public:
     Carga(QHostAddress destino, quint16 porta, int indice, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
-        : Serie(sessoes, medidas, std::move(aoTerminar)), m_destino(std::move(destino)), m_porta(porta), m_indice(indice)
+        : Serie(sessoes, medidas, std::move(aoTerminar))
+        , m_destino(std::move(destino))
+        , m_porta(porta)
+        , m_indice(indice)
+        , m_terminal(QStringLiteral("4890"), QStringLiteral("KTRWMZ"))
     {
+        connect(&m_terminal, &TerminalTeste::logonConcluido, this, [this] { pede(); });
+        connect(&m_terminal, &TerminalTeste::respostaRecebida, this, [this](const QByteArray &resposta) {
+            m_medidas.latenciasMs << m_relogio.nsecsElapsed() / 1e6;
+            if (!resposta.startsWith("SC"))
+                ++m_medidas.falhas;
+            ++m_passo;
+            if (m_passo < 2)
+                pede();
+            else
+                m_terminal.socket().disconnectFromHost();
+        });
+        // Also a refused or dropped connection ends the session (as a failure).
+        connect(&m_terminal.socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState estado) {
+            if (estado != QAbstractSocket::UnconnectedState)
+                return;
+            if (m_passo < 2)
+                ++m_medidas.falhas;
+            else
+                ++m_medidas.sessoes;
+            QTimer::singleShot(0, this, [this] { proxima(); });
+        });
         proxima();
     }
 
@@ -94,46 +120,24 @@ private:
         if (!maisUma())
             return;
         m_passo = 0;
-        m_terminal = std::make_unique<TerminalTeste>(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
-        connect(m_terminal.get(), &TerminalTeste::logonConcluido, this, [this] { pede(); });
-        connect(m_terminal.get(), &TerminalTeste::respostaRecebida, this, [this](const QByteArray &resposta) {
-            m_medidas.latenciasMs << m_relogio.nsecsElapsed() / 1e6;
-            if (!resposta.startsWith("SC"))
-                ++m_medidas.falhas;
-            ++m_passo;
-            if (m_passo < 2)
-                pede();
-            else
-                m_terminal->socket().disconnectFromHost();
-        });
-        // Also a refused or dropped connection ends the session (as a failure).
-        connect(&m_terminal->socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState estado) {
-            if (estado != QAbstractSocket::UnconnectedState)
-                return;
-            if (m_passo < 2)
-                ++m_medidas.falhas;
-            else
-                ++m_medidas.sessoes;
-            m_terminal.release()->deleteLater();
-            proxima();
-        });
-        m_terminal->conecta(m_porta, m_destino);
+        m_terminal.reinicia();
+        m_terminal.conecta(m_porta, m_destino);
     }
 
     void pede()
     {
         m_relogio.start();
         if (m_passo == 0)
-            m_terminal->enviaComando(u"CONSTERMRM", Preenche(kCodigos[m_indice % kCodigos.size()], u" ", false, 10));
+            m_terminal.enviaComando(u"CONSTERMRM", Preenche(kCodigos[m_indice % kCodigos.size()], u" ", false, 10));
         else
-            m_terminal->enviaComando(u"RETAGUARDA", kConsulta);
+            m_terminal.enviaComando(u"RETAGUARDA", kConsulta);
     }
 
     QHostAddress m_destino;
     quint16 m_porta;
     int m_indice;
     int m_passo = 0;
-    std::unique_ptr<TerminalTeste> m_terminal;
+    TerminalTeste m_terminal;
     QElapsedTimer m_relogio;
 };
 

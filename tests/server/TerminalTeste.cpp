@@ -35,6 +35,15 @@ TerminalTeste::TerminalTeste(QString numero, QString chave, QObject *parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
 }
 
+void TerminalTeste::reinicia()
+{
+    m_chaveSessao.clear();
+    m_buffer.clear();
+    m_respostas.clear();
+    m_lidas = 0;
+    m_conectado = false;
+}
+
 void TerminalTeste::conecta(quint16 porta, const QHostAddress &destino, const QHostAddress &origem)
 {
     if (!origem.isNull())
@@ -49,7 +58,10 @@ QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
 
 void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
 
-QByteArray TerminalTeste::quadro(QByteArrayView texto) const { return CifraQuadro(m_chaveSessao, texto); }
+QByteArray TerminalTeste::quadro(QByteArrayView texto) const
+{
+    return CifraQuadro(m_chaveSessao, texto, QTime::currentTime(), Pulso::SemEventos);
+}
 
 void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(quadro(texto)); }
 

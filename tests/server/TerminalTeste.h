@@ -21,6 +21,9 @@ public:
     // To `destino`:`porta`, from the address `origem` when one is given (another loopback
     // address stands for another client machine).
     void conecta(quint16 porta, const QHostAddress &destino = QHostAddress::LocalHost, const QHostAddress &origem = {});
+    // Forgets the last session (its key, replies and unread bytes), for a new one on the same
+    // socket once it is unconnected.
+    void reinicia();
     // The logon message; a token made under `chaveToken` instead of the terminal key when given.
     QByteArray mensagemLogon(const QString &chaveToken = {}) const;
     // The frame of a text under the session key.

@@ -374,6 +374,9 @@ private slots:
             terminal->socket().flush();
         }
         QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"C_TERMINAL"), QStringLiteral("5103"));
+        // The end mark inside a text does not end its frame where no next frame follows.
+        terminal->enviaComando(u"RETAGUARDA", u"SELECT FIRST 1 'a G_V_P b' AS T FROM BANCO");
+        QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"T"), QStringLiteral("a G_V_P b"));
     }
 
     void entradaRuimDerrubaSoASessao_data()

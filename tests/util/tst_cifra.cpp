@@ -221,6 +221,7 @@ private slots:
     void decifradorEmPedacos();
 
     void cifraLongaDeixaEventosRodarem();
+    void quadroSemEventosNaoOsRoda();
 
     void cifraHexComoReferencia_data() { linhasDeTamanhoEChave(); }
     void cifraHexComoReferencia();
@@ -615,6 +616,22 @@ void TesteCifra::cifraLongaDeixaEventosRodarem()
     const QString cifrado = CifraHex(texto, kChaveCifra, 0x10);
     QVERIFY(rodou);
     QCOMPARE(cifrado.size(), 2 + 2 * texto.size());
+}
+
+void TesteCifra::quadroSemEventosNaoOsRoda()
+{
+    // As above, for a frame enciphered on a thread with no user interface to keep alive: the
+    // timer stays due, and the frame is the one the events' way gives.
+    bool rodou = false;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    connect(&relogio, &QTimer::timeout, this, [&rodou] { rodou = true; });
+    relogio.start(1);
+    const QByteArray texto(32 * 1024 * 1024, 'a');
+    const QByteArray quadro = CifraQuadroComSemente(u"CHAVE", texto, QTime(9, 30), 0x42, Pulso::SemEventos);
+    QVERIFY(!rodou);
+    QCOMPARE(quadro, CifraQuadroComSemente(u"CHAVE", texto, QTime(9, 30), 0x42));
+    QVERIFY(rodou);
 }
 
 void TesteCifra::cifraHexComoReferencia()
