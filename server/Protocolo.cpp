@@ -2,6 +2,7 @@
 
 #include "Cifra.h"
 #include "PaginaCodigo.h"
+#include "RelogioLocal.h"
 #include "Textos.h"
 
 namespace Protocolo {
@@ -160,7 +161,7 @@ QByteArray RespostaConcluido() { return Resposta("SI", "00000"); }
 
 QList<QByteArray> QuadroResposta(QStringView chave, QByteArrayView texto)
 {
-    QByteArray corpo = CifraQuadro(chave, texto, QTime::currentTime(), Pulso::SemEventos);
+    QByteArray corpo = CifraQuadro(chave, texto, HoraLocal(), Pulso::SemEventos);
     QByteArray cabecalho = QByteArray::number(corpo.size()).rightJustified(kTamanhoCabecalho, '0');
     if (corpo.size() > kQuadroEmUmaParte)
         return {std::move(cabecalho), std::move(corpo)};
