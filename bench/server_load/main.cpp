@@ -8,7 +8,9 @@
 //    and the ratio "razao:" of the two;
 //  - the hostile mix: the server's load with 4 slow statements and 4 drip clients beside it;
 //  - with --firebird, one and then two servers on a Firebird server started for the run.
-// Bounded: each run stops when every session has ended or after `--limite` seconds.
+// The first three take turns `--repeticoes` times; the summary takes each one's best run and
+// shows the spread. Bounded: each run stops when every session has ended or after `--limite`
+// seconds.
 
 #include "Cifra.h"
 #include "FirebirdDeTeste.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <cstdio>
 #include <memory>
 
@@ -37,15 +40,6 @@ const QString kConsulta = QStringLiteral("SELECT CONTROLE, NOME, CPF FROM FUNCIO
 const QString kConsultaLenta = QStringLiteral(
     "SELECT COUNT(*) FROM VENDA A, VENDA B, VENDA C, VENDA D, VENDA E, VENDA F, VENDA G, VENDA H");
 
-struct Medidas
-{
-    QList<double> latenciasMs;
-    int sessoes = 0;
-    int falhas = 0;
-    double segundos = 0;
-    double porSegundo() const { return segundos > 0 ? sessoes / segundos : 0; }
-};
-
 double Percentil(QList<double> valores, double p)
 {
     if (valores.isEmpty())
@@ -53,6 +47,40 @@ double Percentil(QList<double> valores, double p)
     std::sort(valores.begin(), valores.end());
     return valores[qMin(valores.size() - 1, qsizetype(p / 100.0 * double(valores.size())))];
 }
+
+struct Medidas
+{
+    QList<double> latenciasMs;
+    int sessoes = 0;
+    int falhas = 0;
+    double segundos = 0;
+    double porSegundo() const { return segundos > 0 ? sessoes / segundos : 0; }
+    double p99() const { return Percentil(latenciasMs, 99); }
+};
+
+// The runs of one measure. The machine is shared: a summary takes the best run and shows the
+// spread (how much the worst run was below or above the best, in percent).
+struct Rodadas
+{
+    QList<Medidas> medidas;
+    int falhas() const
+    {
+        return std::accumulate(medidas.begin(), medidas.end(), 0, [](int n, const Medidas &m) { return n + m.falhas; });
+    }
+    double porSegundo() const { return extremo(&Medidas::porSegundo, true); }
+    double p99() const { return extremo(&Medidas::p99, false); }
+    double espalhamentoPorSegundo() const { return (1 - extremo(&Medidas::porSegundo, false) / qMax(porSegundo(), 1e-9)) * 100; }
+    double espalhamentoP99() const { return (extremo(&Medidas::p99, true) / qMax(p99(), 1e-9) - 1) * 100; }
+
+private:
+    double extremo(double (Medidas::*valor)() const, bool maior) const
+    {
+        QList<double> valores;
+        for (const Medidas &m : medidas)
+            valores << (m.*valor)();
+        return valores.isEmpty() ? 0 : maior ? *std::ranges::max_element(valores) : *std::ranges::min_element(valores);
+    }
+};
 
 // A terminal's run of sessions, one after the other.
 class Serie : public QObject
@@ -329,7 +357,16 @@ void Imprime(const char *nome, const Medidas &m)
 {
     std::printf("%s: %d sessões em %.2f s (%.1f sessões/s), falhas: %d; latência ms: p50 %.2f  p90 %.2f  p99 %.2f  máx %.2f\n",
                 nome, m.sessoes, m.segundos, m.porSegundo(), m.falhas, Percentil(m.latenciasMs, 50),
-                Percentil(m.latenciasMs, 90), Percentil(m.latenciasMs, 99), Percentil(m.latenciasMs, 100));
+                Percentil(m.latenciasMs, 90), m.p99(), Percentil(m.latenciasMs, 100));
+    std::fflush(stdout);
+}
+
+void Resume(const char *nome, const Rodadas &r)
+{
+    std::printf("%s, melhor de %lld: %.1f sessões/s (pior rodada %.0f%% abaixo), p99 %.2f ms (pior rodada %.0f%% acima), "
+                "falhas: %d\n",
+                nome, qint64(r.medidas.size()), r.porSegundo(), r.espalhamentoPorSegundo(), r.p99(), r.espalhamentoP99(),
+                r.falhas());
     std::fflush(stdout);
 }
 
@@ -372,15 +409,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption terminais(QStringLiteral("terminais"), QStringLiteral("Terminais ao mesmo tempo."),
                                        QStringLiteral("N"), QStringLiteral("200"));
     const QCommandLineOption sessoes(QStringLiteral("sessoes"), QStringLiteral("Sessões por terminal."),
-                                     QStringLiteral("N"), QStringLiteral("5"));
+                                     QStringLiteral("N"), QStringLiteral("25"));
+    const QCommandLineOption repeticoes(QStringLiteral("repeticoes"),
+                                        QStringLiteral("Rodadas de cada medida (servidor, piso, mistura hostil, alternadas)."),
+                                        QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta de um servidor já no ar."),
                                    QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption limite(QStringLiteral("limite"), QStringLiteral("Segundos, no máximo, por rodada."),
                                     QStringLiteral("N"), QStringLiteral("120"));
     const QCommandLineOption firebird(QStringLiteral("firebird"),
                                       QStringLiteral("Mede também um e dois servidores num servidor Firebird."));
-    linha.addOptions({terminais, sessoes, porta, limite, firebird});
+    linha.addOptions({terminais, sessoes, repeticoes, porta, limite, firebird});
     linha.process(app);
+    const int rodadas = qMax(1, linha.value(repeticoes).toInt());
     const int quantidade = linha.value(terminais).toInt();
     const int porTerminal = linha.value(sessoes).toInt();
     const int limiteS = linha.value(limite).toInt();
@@ -408,36 +449,41 @@ int main(int argc, char *argv[])
     amostra.enviaComando(u"RETAGUARDA", kConsulta);
     const QByteArray respostaConsulta = amostra.esperaResposta().value_or(QByteArray());
 
-    const Medidas limpo = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
-    Imprime("servidor", limpo);
-
+    // The three measures take turns, so that a change in the machine's load touches them alike.
     const Troca troca = TrocaDaSessao(respostaCodigo, respostaConsulta);
-    Medidas piso;
-    {
-        ParNu par(troca);
-        piso = Roda(quantidade, limiteS, [&](int, Medidas &medidas, std::function<void()> fim) {
-            return std::make_unique<CargaNua>(troca, par.porta(), porTerminal, medidas, std::move(fim));
-        });
+    Rodadas limpo;
+    Rodadas piso;
+    Rodadas misto;
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
+        std::printf("rodada %d\n", rodada);
+        limpo.medidas << RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+        Imprime("servidor", limpo.medidas.last());
+        {
+            ParNu par(troca);
+            piso.medidas << Roda(quantidade, limiteS, [&](int, Medidas &medidas, std::function<void()> fim) {
+                return std::make_unique<CargaNua>(troca, par.porta(), porTerminal, medidas, std::move(fim));
+            });
+        }
+        Imprime("piso (par nu, mesma troca)", piso.medidas.last());
+        {
+            Hostis hostis(portaServidor);
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            misto.medidas << RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+        }
+        Imprime("mistura hostil (4 consultas lentas, 4 gotejadores)", misto.medidas.last());
     }
-    Imprime("piso (par nu, mesma troca)", piso);
-    std::printf("razao: %.2f (sessões/s do servidor / do piso); p99 %.2f ms contra %.2f ms\n",
-                limpo.porSegundo() / qMax(piso.porSegundo(), 1e-9), Percentil(limpo.latenciasMs, 99),
-                Percentil(piso.latenciasMs, 99));
+    Resume("servidor", limpo);
+    Resume("piso (par nu, mesma troca)", piso);
+    std::printf("razao: %.2f (sessões/s do servidor / do piso, melhores rodadas); p99 %.2f ms contra %.2f ms\n",
+                limpo.porSegundo() / qMax(piso.porSegundo(), 1e-9), limpo.p99(), piso.p99());
+    Resume("mistura hostil (4 consultas lentas, 4 gotejadores)", misto);
+    std::printf("mistura hostil contra o limpo (melhores rodadas): sessões/s %.2fx, p99 %.2fx\n",
+                misto.porSegundo() / qMax(limpo.porSegundo(), 1e-9), misto.p99() / qMax(limpo.p99(), 1e-9));
 
-    Medidas misto;
-    {
-        Hostis hostis(portaServidor);
-        QElapsedTimer espera;
-        espera.start();
-        while (espera.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        misto = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
-    }
-    Imprime("mistura hostil (4 consultas lentas, 4 gotejadores)", misto);
-    std::printf("mistura hostil contra o limpo: sessões/s %.2fx, p99 %.2fx\n", misto.porSegundo() / qMax(limpo.porSegundo(), 1e-9),
-                Percentil(misto.latenciasMs, 99) / qMax(Percentil(limpo.latenciasMs, 99), 1e-9));
-
-    bool falhou = limpo.falhas || misto.falhas;
+    bool falhou = limpo.falhas() || misto.falhas();
     if (linha.isSet(firebird)) {
         FirebirdDeTeste servidorFirebird;
         if (!servidorFirebird.pronto()) {
