@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <atomic>
+
 namespace Soquetes {
 
 // A listening TCP socket on `endereco`:`porta` (0: any free port); -1 with *erro on failure.
@@ -64,9 +66,11 @@ public:
     void remove(int descritor);
     // Waits up to `ms` for events; returns how many were written to `eventos`.
     int espera(Evento *eventos, int maximo, int ms);
+    // Calls while a wake-up is pending (not yet returned by espera()) add nothing to it.
     void acorda();
 
 private:
     int m_poller;
     int m_acordar;
+    std::atomic_bool m_acordado = false;
 };

@@ -194,11 +194,18 @@ int Poller::espera(Evento *eventos, int maximo, int ms)
         eventos[i] = Evento{prontos[i].data.u64, (e & EPOLLIN) != 0, (e & EPOLLOUT) != 0,
                             (e & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0};
         if (eventos[i].etiqueta == kAcordar) {
+            // Cleared after the count is read and before the caller looks at what it was woken
+            // for: a call from then on writes again.
             eventfd_t valor;
             ::eventfd_read(m_acordar, &valor);
+            m_acordado = false;
         }
     }
     return qMax(n, 0);
 }
 
-void Poller::acorda() { ::eventfd_write(m_acordar, 1); }
+void Poller::acorda()
+{
+    if (!m_acordado.exchange(true))
+        ::eventfd_write(m_acordar, 1);
+}

@@ -3,6 +3,7 @@
 #include "Cifra.h"
 #include "Mensagens.h"
 #include "PaginaCodigo.h"
+#include "RelogioLocal.h"
 #include "Textos.h"
 
 #include <QDeadlineTimer>
@@ -60,7 +61,7 @@ void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
 
 QByteArray TerminalTeste::quadro(QByteArrayView texto) const
 {
-    return CifraQuadro(m_chaveSessao, texto, QTime::currentTime(), Pulso::SemEventos);
+    return CifraQuadro(m_chaveSessao, texto, HoraLocal(), Pulso::SemEventos);
 }
 
 void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(quadro(texto)); }
