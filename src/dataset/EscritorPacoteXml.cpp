@@ -111,6 +111,7 @@ QList<bool> inteirosLargos(const Tabela &tabela)
     return largos;
 }
 
+
 void acrescentaCampos(QByteArray *saida, const QList<Campo> &campos, const QList<bool> &largos, const QStringList &atributos)
 {
     saida->append("<FIELDS>");
@@ -176,23 +177,59 @@ Forma &formaDosCampos(const QList<Campo> &campos)
     return formas.front();
 }
 
+constexpr QByteArrayView kFimPacote = "</ROWDATA></DATAPACKET>";
+
+// One ROW element; `iniciosAtributo` as the fields' form has them.
+void escreveLinha(QByteArray *saida, const QList<Campo> &campos, const QList<QByteArray> &iniciosAtributo,
+                     const QVariantList &linha)
+{
+    saida->append("<ROW");
+    for (int i = 0; i < campos.size(); ++i) {
+        if (!linha[i].isValid())
+            continue;
+        saida->append(iniciosAtributo[i]);
+        acrescentaEscapado(saida, EscreveValor(campos[i], linha[i]));
+        saida->append('"');
+    }
+    saida->append("/>");
+}
+
 } // namespace
 
 QByteArray EscrevePacoteXml(const Tabela &tabela)
 {
     Forma &forma = formaDosCampos(tabela.campos);
     QByteArray saida = forma.cabecalhoPara(inteirosLargos(tabela));
-    for (const QVariantList &linha : tabela.linhas) {
-        saida.append("<ROW");
-        for (int i = 0; i < tabela.campos.size(); ++i) {
-            if (!linha[i].isValid())
-                continue;
-            saida.append(forma.iniciosAtributo[i]);
-            acrescentaEscapado(&saida, EscreveValor(tabela.campos[i], linha[i]));
-            saida.append('"');
-        }
-        saida.append("/>");
-    }
-    saida.append("</ROWDATA></DATAPACKET>");
+    for (const QVariantList &linha : tabela.linhas)
+        escreveLinha(&saida, tabela.campos, forma.iniciosAtributo, linha);
+    saida.append(kFimPacote);
     return saida;
+}
+
+EscritorPacoteXml::EscritorPacoteXml(QList<Campo> campos)
+    : m_campos(std::move(campos))
+    , m_largos(m_campos.size())
+    , m_iniciosAtributo(formaDosCampos(m_campos).iniciosAtributo)
+    , m_linha(m_campos.size())
+{
+}
+
+void EscritorPacoteXml::acrescentaLinha(const QVariantList &valores)
+{
+    for (int i = 0; i < m_campos.size(); ++i) {
+        m_linha[i] = i < valores.size() ? ValorDoTipo(m_campos[i].tipo, valores[i]) : QVariant();
+        if (m_campos[i].tipo == TipoCampo::Inteiro && Tabela::inteiroLargo(m_linha[i]))
+            m_largos[i] = true;
+    }
+    escreveLinha(&m_linhas, m_campos, m_iniciosAtributo, m_linha);
+    ++m_quantidadeLinhas;
+}
+
+QByteArray EscritorPacoteXml::conclui()
+{
+    const QByteArray &cabecalho = formaDosCampos(m_campos).cabecalhoPara(m_largos);
+    QByteArray pacote;
+    pacote.reserve(cabecalho.size() + m_linhas.size() + kFimPacote.size());
+    pacote.append(cabecalho).append(std::exchange(m_linhas, {})).append(kFimPacote);
+    return pacote;
 }

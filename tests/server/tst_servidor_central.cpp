@@ -205,9 +205,9 @@ private slots:
         const double pico = double(MemoriaDe(pid, "VmHWM") - antes) / double(resposta.size());
         qInfo("resposta de %.1f MB; pico de memória do servidor: %.2fx a resposta",
               double(resposta.size()) / (1 << 20), pico);
-        // The rows as the dataset holds them (UTF-16: twice the text) and the packet being written
-        // are the peak; then the reply text and its frame (twice the text) are.
-        QVERIFY2(pico <= 4, qPrintable(QStringLiteral("pico de %1x a resposta").arg(pico)));
+        // The rows go into the packet as they are fetched (never held as values): the reply text
+        // and its frame (twice the text) are the peak.
+        QVERIFY2(pico <= 3.3, qPrintable(QStringLiteral("pico de %1x a resposta").arg(pico)));
 
         // Once the client goes, the memory goes back.
         terminal.socket().disconnectFromHost();
