@@ -82,7 +82,7 @@ private:
     }
 };
 
-// A terminal's run of sessions, one after the other.
+// A terminal's run of sessions, one after the other, each on the same socket.
 class Serie : public QObject
 {
 protected:
@@ -90,14 +90,23 @@ protected:
         : m_medidas(medidas), m_restantes(sessoes), m_aoTerminar(std::move(aoTerminar))
     {
     }
-    // Whether another session is due; after the last one, reports the run as over.
-    bool maisUma()
+    // Starts the next session; after the last one, reports the run as over.
+    void proxima()
     {
         if (m_restantes-- > 0)
-            return true;
-        m_aoTerminar();
-        return false;
+            comeca();
+        else
+            m_aoTerminar();
     }
+    // Counts the session whose connection closed, and starts the next once the socket is done
+    // with the close.
+    void encerrou(bool completa)
+    {
+        ++(completa ? m_medidas.sessoes : m_medidas.falhas);
+        QTimer::singleShot(0, this, [this] { proxima(); });
+    }
+    // Connects for a new session.
+    virtual void comeca() = 0;
 
     Medidas &m_medidas;
 
@@ -131,22 +140,15 @@ public:
         });
         // Also a refused or dropped connection ends the session (as a failure).
         connect(&m_terminal.socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState estado) {
-            if (estado != QAbstractSocket::UnconnectedState)
-                return;
-            if (m_passo < 2)
-                ++m_medidas.falhas;
-            else
-                ++m_medidas.sessoes;
-            QTimer::singleShot(0, this, [this] { proxima(); });
+            if (estado == QAbstractSocket::UnconnectedState)
+                encerrou(m_passo >= 2);
         });
         proxima();
     }
 
 private:
-    void proxima()
+    void comeca() override
     {
-        if (!maisUma())
-            return;
         m_passo = 0;
         m_terminal.reinicia();
         m_terminal.conecta(m_porta, m_destino);
@@ -293,18 +295,13 @@ public:
             else
                 m_socket.disconnectFromHost();
         });
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-            ++m_medidas.sessoes;
-            QTimer::singleShot(0, this, [this] { proxima(); });
-        });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { encerrou(true); });
         proxima();
     }
 
 private:
-    void proxima()
+    void comeca() override
     {
-        if (!maisUma())
-            return;
         m_passo = 0;
         m_recebidos = 0;
         m_socket.connectToHost(QHostAddress::LocalHost, m_porta);
