@@ -57,7 +57,13 @@ QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
     return Para8Bits(MensagemLogon(m_numero, chaveToken.isEmpty() ? m_chave : chaveToken));
 }
 
-void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
+void TerminalTeste::aoConectar()
+{
+    // Made once: a terminal that logs on again (reinicia()) sends the same message.
+    if (m_logon.isEmpty())
+        m_logon = mensagemLogon();
+    m_socket.write(m_logon);
+}
 
 QByteArray TerminalTeste::quadro(QByteArrayView texto) const
 {

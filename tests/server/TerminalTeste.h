@@ -22,7 +22,7 @@ public:
     // address stands for another client machine).
     void conecta(quint16 porta, const QHostAddress &destino = QHostAddress::LocalHost, const QHostAddress &origem = {});
     // Forgets the last session (its key, replies and unread bytes), for a new one on the same
-    // socket once it is unconnected.
+    // socket once it is unconnected; the logon message stays the same.
     void reinicia();
     // The logon message; a token made under `chaveToken` instead of the terminal key when given.
     QByteArray mensagemLogon(const QString &chaveToken = {}) const;
@@ -57,6 +57,7 @@ private:
     QString m_numero;
     QString m_chave;
     QString m_chaveSessao;
+    QByteArray m_logon; // sent at each connection
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QList<QByteArray> m_respostas;
