@@ -111,7 +111,6 @@ QList<bool> inteirosLargos(const Tabela &tabela)
     return largos;
 }
 
-
 void acrescentaCampos(QByteArray *saida, const QList<Campo> &campos, const QList<bool> &largos, const QStringList &atributos)
 {
     saida->append("<FIELDS>");
@@ -181,7 +180,7 @@ constexpr QByteArrayView kFimPacote = "</ROWDATA></DATAPACKET>";
 
 // One ROW element; `iniciosAtributo` as the fields' form has them.
 void escreveLinha(QByteArray *saida, const QList<Campo> &campos, const QList<QByteArray> &iniciosAtributo,
-                     const QVariantList &linha)
+                  const QVariantList &linha)
 {
     saida->append("<ROW");
     for (int i = 0; i < campos.size(); ++i) {
