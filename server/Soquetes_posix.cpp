@@ -162,6 +162,8 @@ uint32_t Mascara(int interesse)
         eventos |= EPOLLOUT;
     if (interesse & Poller::Fechamento)
         eventos |= EPOLLRDHUP;
+    if (interesse & Poller::Bordas)
+        eventos |= EPOLLET;
     return eventos;
 }
 
@@ -173,14 +175,6 @@ void Poller::adiciona(int descritor, quint64 etiqueta, int interesse, bool exclu
     evento.events = Mascara(interesse) | (exclusivo ? uint32_t(EPOLLEXCLUSIVE) : 0u);
     evento.data.u64 = etiqueta;
     ::epoll_ctl(m_poller, EPOLL_CTL_ADD, descritor, &evento);
-}
-
-void Poller::modifica(int descritor, quint64 etiqueta, int interesse)
-{
-    epoll_event evento{};
-    evento.events = Mascara(interesse);
-    evento.data.u64 = etiqueta;
-    ::epoll_ctl(m_poller, EPOLL_CTL_MOD, descritor, &evento);
 }
 
 void Poller::remove(int descritor) { ::epoll_ctl(m_poller, EPOLL_CTL_DEL, descritor, nullptr); }
