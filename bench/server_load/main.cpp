@@ -124,8 +124,9 @@ public:
         : Serie(sessoes, medidas, std::move(aoTerminar))
         , m_destino(std::move(destino))
         , m_porta(porta)
-        , m_indice(indice)
         , m_terminal(QStringLiteral("4890"), QStringLiteral("KTRWMZ"))
+        , m_pedidoCodigo(m_terminal.textoComando(u"CONSTERMRM", Preenche(kCodigos[indice % kCodigos.size()], u" ", false, 10)))
+        , m_pedidoConsulta(m_terminal.textoComando(u"RETAGUARDA", kConsulta))
     {
         connect(&m_terminal, &TerminalTeste::logonConcluido, this, [this] { pede(); });
         connect(&m_terminal, &TerminalTeste::respostaRecebida, this, [this](const QByteArray &resposta) {
@@ -157,17 +158,15 @@ private:
     void pede()
     {
         m_relogio.start();
-        if (m_passo == 0)
-            m_terminal.enviaComando(u"CONSTERMRM", Preenche(kCodigos[m_indice % kCodigos.size()], u" ", false, 10));
-        else
-            m_terminal.enviaComando(u"RETAGUARDA", kConsulta);
+        m_terminal.envia(m_passo == 0 ? m_pedidoCodigo : m_pedidoConsulta);
     }
 
     QHostAddress m_destino;
     quint16 m_porta;
-    int m_indice;
     int m_passo = 0;
     TerminalTeste m_terminal;
+    const QByteArray m_pedidoCodigo;   // the texts of its two requests, enciphered anew at each send
+    const QByteArray m_pedidoConsulta;
     QElapsedTimer m_relogio;
 };
 

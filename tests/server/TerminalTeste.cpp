@@ -31,6 +31,7 @@ TerminalTeste::TerminalTeste(QString numero, QString chave, QObject *parent)
     : QObject(parent)
     , m_numero(std::move(numero))
     , m_chave(std::move(chave))
+    , m_textoTT(Para8Bits(MensagemTT(m_numero)))
 {
     connect(&m_socket, &QTcpSocket::connected, this, &TerminalTeste::aoConectar);
     connect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
@@ -72,11 +73,13 @@ QByteArray TerminalTeste::quadro(QByteArrayView texto) const
 
 void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(quadro(texto)); }
 
-void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos)
+QByteArray TerminalTeste::textoComando(QStringView comando, QStringView argumentos) const
 {
-    envia(Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
-                    + argumentos.toString() + QStringLiteral(" G_V_P")));
+    return Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
+                     + argumentos.toString() + QStringLiteral(" G_V_P"));
 }
+
+void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos) { envia(textoComando(comando, argumentos)); }
 
 void TerminalTeste::paraDeLer()
 {
@@ -101,7 +104,7 @@ void TerminalTeste::trata(const QByteArray &texto)
 {
     if (!m_conectado && texto.startsWith("ST")) {
         m_chaveSessao = De8Bits(texto.sliced(2).chopped(5));
-        envia(Para8Bits(MensagemTT(m_numero)));
+        envia(m_textoTT);
     } else if (!m_conectado && texto.startsWith("SU")) {
         envia(Para8Bits(MensagemTV(m_numero)));
     } else if (!m_conectado && (texto.startsWith("SL") || texto.startsWith("SM"))) {

@@ -30,7 +30,8 @@ public:
     QByteArray quadro(QByteArrayView texto) const;
     // Enciphers the text under the session key and sends it as one write.
     void envia(QByteArrayView texto);
-    // "TC" + terminal(11) + command(10) + arguments + " G_V_P".
+    // "TC" + terminal(11) + command(10) + arguments + " G_V_P", and that text sent.
+    QByteArray textoComando(QStringView comando, QStringView argumentos) const;
     void enviaComando(QStringView comando, QStringView argumentos);
     QTcpSocket &socket() { return m_socket; }
     // From now on nothing more is read from the socket (a client that never reads its replies).
@@ -56,6 +57,7 @@ private:
 
     QString m_numero;
     QString m_chave;
+    QByteArray m_textoTT; // the logon's "TT" message
     QString m_chaveSessao;
     QByteArray m_logon; // sent at each connection
     QTcpSocket m_socket;
