@@ -1,7 +1,6 @@
 #include "Comandos.h"
 
 #include "FiltroConsulta.h"
-#include "Memoria.h"
 #include "PacoteConsulta.h"
 #include "Protocolo.h"
 
@@ -61,25 +60,11 @@ std::optional<int> NumeroTerminal(QStringView texto)
     return ok && numero > 0 ? std::optional(numero) : std::nullopt;
 }
 
-// The packet of a dataset. Its rows go as soon as the packet is written, and when they took much
-// memory, that memory goes back to the system before the reply copies the packet: the rows, the
-// packet and the reply are never held all at once.
-QByteArray Pacote(ConjuntoDados dados)
-{
-    constexpr qsizetype kPacoteGrande = 1 << 20;
-    QByteArray pacote = dados.xml();
-    dados.fecha();
-    if (pacote.size() >= kPacoteGrande)
-        DevolveMemoriaLivre();
-    return pacote;
-}
-
 QByteArray PacoteDoArquivo(const QByteArray &conteudo)
 {
-    ConjuntoDados arquivo;
-    arquivo.defineCampos({Campo{QStringLiteral("ARQUIVO"), TipoCampo::Blob}});
+    EscritorPacoteXml arquivo({Campo{QStringLiteral("ARQUIVO"), TipoCampo::Blob}});
     arquivo.acrescentaLinha({conteudo});
-    return Pacote(std::move(arquivo));
+    return arquivo.conclui();
 }
 
 } // namespace
@@ -128,10 +113,10 @@ QByteArray Comandos::consultaTerminal(ConexaoBanco &conexao, QStringView codigo)
     if (!consulta)
         return ErroBanco(conexao, status);
     FalhaConsulta falha;
-    std::optional<ConjuntoDados> registro = ConjuntoDaConsulta(*consulta, {1, m_configuracao.limiteResposta}, &falha, &status);
+    std::optional<EscritorPacoteXml> registro = PacoteDaConsulta(*consulta, {1, m_configuracao.limiteResposta}, &falha, &status);
     if (falha == FalhaConsulta::Erro)
         return ErroBanco(conexao, status);
-    return registro ? Protocolo::RespostaPacote(Pacote(std::move(*registro))) : RespostaErro(Erro::ErroBanco, u"código duplicado");
+    return registro ? Protocolo::RespostaPacote(registro->conclui()) : RespostaErro(Erro::ErroBanco, u"código duplicado");
 }
 
 QByteArray Comandos::confirmaInstalacao(ConexaoBanco &conexao, QStringView terminal) const
@@ -187,11 +172,11 @@ QByteArray Comandos::retaguarda(ConexaoBanco &conexao, QStringView sql) const
     if (!conexao.executa(*consulta, {}, &status))
         return falhou();
     FalhaConsulta falha;
-    std::optional<ConjuntoDados> linhas =
-        ConjuntoDaConsulta(*consulta, {m_configuracao.limiteLinhas, m_configuracao.limiteResposta}, &falha, &status);
+    std::optional<EscritorPacoteXml> linhas =
+        PacoteDaConsulta(*consulta, {m_configuracao.limiteLinhas, m_configuracao.limiteResposta}, &falha, &status);
     switch (falha) {
     case FalhaConsulta::Nenhuma:
-        return linhas->vazio() ? Protocolo::RespostaSemLinhas() : Protocolo::RespostaPacote(Pacote(std::move(*linhas)));
+        return linhas->quantidadeLinhas() == 0 ? Protocolo::RespostaSemLinhas() : Protocolo::RespostaPacote(linhas->conclui());
     case FalhaConsulta::Linhas:
         return RespostaErro(Erro::ConsultaGrandeDemais,
                             QStringLiteral("A consulta passa de %1 linhas").arg(m_configuracao.limiteLinhas));

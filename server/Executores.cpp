@@ -62,12 +62,14 @@ void Executores::roda(Executor &executor)
     }
     m_mudou.notify_all();
     for (;;) {
+        m_chamadas.acquire();
         Tarefa tarefa;
         {
-            std::unique_lock trava(m_trava);
-            m_temTarefa.wait(trava, [this] { return m_parar || !m_fila.empty(); });
+            const std::lock_guard trava(m_trava);
             if (m_parar)
                 break;
+            if (m_fila.empty())
+                continue; // its task was cancelled before it started
             tarefa = std::move(m_fila.front());
             m_fila.pop_front();
             executor.atual = tarefa.id;
@@ -117,7 +119,7 @@ void Executores::enfileira(Tarefa tarefa)
             return;
         m_fila.push_back(std::move(tarefa));
     }
-    m_temTarefa.notify_one();
+    m_chamadas.release();
 }
 
 void Executores::cancela(quint64 id)
@@ -154,7 +156,7 @@ void Executores::para()
         }
     }
     m_mudou.notify_all();
-    m_temTarefa.notify_all();
+    m_chamadas.release(std::ptrdiff_t(m_executores.size()));
     descartadas.clear();
     for (const std::unique_ptr<Executor> &executor : m_executores) {
         if (executor->thread)

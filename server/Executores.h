@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <vector>
 
 class QThread;
@@ -46,8 +47,11 @@ private:
     const Banco &m_banco;
     Acesso m_acesso;
     std::mutex m_trava;
-    std::condition_variable m_mudou;      // started, stopping
-    std::condition_variable m_temTarefa;  // a task waits: wakes one executor
+    std::condition_variable m_mudou; // started, stopping
+    // One count per task queued (and one per executor at stop): wakes one executor. A semaphore,
+    // not a condition variable, whose signal can block the worker thread that queues the task
+    // while earlier waiters are still waking.
+    std::counting_semaphore<> m_chamadas{0};
     std::deque<Tarefa> m_fila;
     std::vector<std::unique_ptr<Executor>> m_executores;
     std::unique_ptr<QThread> m_vigia;

@@ -42,37 +42,16 @@ QVariant SemEnchimento(QVariant valor)
     return texto;
 }
 
-// About how many bytes a value adds to the packet text: the attribute's name and quotes, and
-// the value (Base64 for blobs).
-qsizetype BytesNoPacote(const Campo &campo, const QVariant &valor)
-{
-    const qsizetype atributo = campo.nome.size() + 4;
-    switch (campo.tipo) {
-    case TipoCampo::Texto:
-    case TipoCampo::Memo:
-        return atributo + valor.toString().size();
-    case TipoCampo::Blob:
-        return atributo + valor.toByteArray().size() * 4 / 3 + 4;
-    default:
-        return atributo + 24;
-    }
-}
-
 } // namespace
 
-std::optional<ConjuntoDados> ConjuntoDaConsulta(Firebird::Instrucao &consulta, LimitesConsulta limites, FalhaConsulta *falha,
-                                                Firebird::Status *status)
+std::optional<EscritorPacoteXml> PacoteDaConsulta(Firebird::Instrucao &consulta, LimitesConsulta limites,
+                                                  FalhaConsulta *falha, Firebird::Status *status)
 {
     QList<Campo> campos;
     for (int i = 0; i < consulta.colunas(); ++i)
         campos << CampoDaColuna(consulta.coluna(i));
 
-    // Rows go straight into the dataset (text widths follow the values when the packet is
-    // written), so the rows are held once.
-    ConjuntoDados conjunto;
-    conjunto.defineCampos(campos);
-    conjunto.abre();
-    qsizetype bytes = 0;
+    EscritorPacoteXml pacote(campos);
     int linhas = 0;
     QVariantList linha(campos.size());
     *falha = FalhaConsulta::Nenhuma;
@@ -90,13 +69,12 @@ std::optional<ConjuntoDados> ConjuntoDaConsulta(Firebird::Instrucao &consulta, L
                 return falhou(FalhaConsulta::Erro);
             if (consulta.coluna(i).tipo == TipoColuna::TextoFixo && !consulta.nulo(i))
                 linha[i] = SemEnchimento(std::move(linha[i]));
-            bytes += BytesNoPacote(campos[i], linha[i]);
         }
-        if (bytes > limites.bytes)
+        pacote.acrescentaLinha(linha);
+        if (pacote.tamanhoLinhas() > limites.bytes)
             return falhou(FalhaConsulta::Bytes);
-        conjunto.acrescentaLinha(linha);
     }
     if (status->falhou())
         return falhou(FalhaConsulta::Erro);
-    return conjunto;
+    return pacote;
 }

@@ -2,6 +2,7 @@
 
 #include "Cifra.h"
 #include "PaginaCodigo.h"
+#include "RelogioLocal.h"
 #include "Textos.h"
 
 namespace Protocolo {
@@ -59,7 +60,26 @@ LeitorQuadros::LeitorQuadros(qsizetype limite)
 void LeitorQuadros::reinicia()
 {
     m_decifrador.reset();
+    m_textoInteiro.clear();
     m_fim = 0;
+}
+
+bool LeitorQuadros::ehQuadroInteiro(QStringView chave, QByteArrayView dados)
+{
+    // Salt and seed take 10 bytes, each character 2.
+    if (dados.size() > m_limite || dados.size() % 2 != 0)
+        return false;
+    QByteArray texto = DecifraQuadro(chave, dados.toByteArray());
+    if (!texto.endsWith(kFim) || texto.indexOf(kFim) != texto.size() - kFim.size())
+        return false;
+    m_textoInteiro = std::move(texto);
+    m_fim = dados.size();
+    return true;
+}
+
+const QByteArray &LeitorQuadros::texto() const
+{
+    return m_decifrador ? m_decifrador->texto() : m_textoInteiro;
 }
 
 LeitorQuadros::Estado LeitorQuadros::procura(QStringView chave, QByteArrayView dados)
@@ -67,6 +87,11 @@ LeitorQuadros::Estado LeitorQuadros::procura(QStringView chave, QByteArrayView d
     // The shortest frame worth a look carries "G_V_P": 10 bytes of salt and seed, 2 per character.
     constexpr qsizetype kMenorFim = 10 + 2 * kFim.size();
     if (!m_decifrador) {
+        // Mostly the bytes are one whole frame: deciphered at once, they end in its only "G_V_P".
+        // Otherwise the scan below goes pair by pair from the start (and this is not tried again
+        // for this frame, so the work stays linear in the bytes received).
+        if (ehQuadroInteiro(chave, dados))
+            return Estado::Completo;
         m_decifrador = std::make_unique<DecifradorQuadro>(chave);
         m_fim = kMenorFim - 2;
     }
@@ -136,7 +161,7 @@ QByteArray RespostaConcluido() { return Resposta("SI", "00000"); }
 
 QList<QByteArray> QuadroResposta(QStringView chave, QByteArrayView texto)
 {
-    QByteArray corpo = CifraQuadro(chave, texto);
+    QByteArray corpo = CifraQuadro(chave, texto, HoraLocal(), Pulso::SemEventos);
     QByteArray cabecalho = QByteArray::number(corpo.size()).rightJustified(kTamanhoCabecalho, '0');
     if (corpo.size() > kQuadroEmUmaParte)
         return {std::move(cabecalho), std::move(corpo)};

@@ -63,13 +63,17 @@ public:
     // `dados` starts with the frame; on the next call it holds the same bytes and perhaps more,
     // until the caller takes a complete frame and calls reinicia().
     Estado procura(QStringView chave, QByteArrayView dados);
-    qsizetype tamanho() const { return m_fim; }                           // of the complete frame
-    const QByteArray &texto() const { return m_decifrador->texto(); }    // of the complete frame
+    qsizetype tamanho() const { return m_fim; } // of the complete frame
+    const QByteArray &texto() const;           // of the complete frame
     void reinicia();
 
 private:
+    // Whether `dados` are exactly one frame, taken whole.
+    bool ehQuadroInteiro(QStringView chave, QByteArrayView dados);
+
     qsizetype m_limite;
     std::unique_ptr<DecifradorQuadro> m_decifrador;
+    QByteArray m_textoInteiro; // the frame's text when it was taken whole
     qsizetype m_fim = 0;
 };
 

@@ -38,7 +38,7 @@ struct Sessao
     bool consultaEmCurso = false; // the request in flight holds a client statement turn of its address
     QByteArray consultaAguardando; // a client statement waiting for a turn of its address
     bool encerrando = false;     // closes once its output is sent
-    int interesse = 0;           // what the poller watches now
+    bool legivel = false;        // bytes may be waiting in the socket (not read since it said so)
 
     // Deadlines (monotonic ms); 0 when not running.
     qint64 prazoLogon = 0;

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <atomic>
+
 namespace Soquetes {
 
 // A listening TCP socket on `endereco`:`porta` (0: any free port); -1 with *erro on failure.
@@ -43,7 +45,9 @@ class Poller
 {
 public:
     static constexpr quint64 kAcordar = ~quint64(0);
-    enum Interesse { Leitura = 1, Escrita = 2, Fechamento = 4 };
+    // Bordas: each readiness is reported once, when it arises (edge-triggered), instead of at
+    // every wait while it lasts.
+    enum Interesse { Leitura = 1, Escrita = 2, Fechamento = 4, Bordas = 8 };
 
     struct Evento
     {
@@ -60,13 +64,14 @@ public:
 
     // `exclusivo`: when several pollers watch the same descriptor, one event wakes only one.
     void adiciona(int descritor, quint64 etiqueta, int interesse, bool exclusivo = false);
-    void modifica(int descritor, quint64 etiqueta, int interesse);
     void remove(int descritor);
     // Waits up to `ms` for events; returns how many were written to `eventos`.
     int espera(Evento *eventos, int maximo, int ms);
+    // Calls while a wake-up is pending (not yet returned by espera()) add nothing to it.
     void acorda();
 
 private:
     int m_poller;
     int m_acordar;
+    std::atomic_bool m_acordado = false;
 };

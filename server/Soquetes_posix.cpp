@@ -162,6 +162,8 @@ uint32_t Mascara(int interesse)
         eventos |= EPOLLOUT;
     if (interesse & Poller::Fechamento)
         eventos |= EPOLLRDHUP;
+    if (interesse & Poller::Bordas)
+        eventos |= EPOLLET;
     return eventos;
 }
 
@@ -175,14 +177,6 @@ void Poller::adiciona(int descritor, quint64 etiqueta, int interesse, bool exclu
     ::epoll_ctl(m_poller, EPOLL_CTL_ADD, descritor, &evento);
 }
 
-void Poller::modifica(int descritor, quint64 etiqueta, int interesse)
-{
-    epoll_event evento{};
-    evento.events = Mascara(interesse);
-    evento.data.u64 = etiqueta;
-    ::epoll_ctl(m_poller, EPOLL_CTL_MOD, descritor, &evento);
-}
-
 void Poller::remove(int descritor) { ::epoll_ctl(m_poller, EPOLL_CTL_DEL, descritor, nullptr); }
 
 int Poller::espera(Evento *eventos, int maximo, int ms)
@@ -194,11 +188,18 @@ int Poller::espera(Evento *eventos, int maximo, int ms)
         eventos[i] = Evento{prontos[i].data.u64, (e & EPOLLIN) != 0, (e & EPOLLOUT) != 0,
                             (e & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0};
         if (eventos[i].etiqueta == kAcordar) {
+            // Cleared after the count is read and before the caller looks at what it was woken
+            // for: a call from then on writes again.
             eventfd_t valor;
             ::eventfd_read(m_acordar, &valor);
+            m_acordado = false;
         }
     }
     return qMax(n, 0);
 }
 
-void Poller::acorda() { ::eventfd_write(m_acordar, 1); }
+void Poller::acorda()
+{
+    if (!m_acordado.exchange(true))
+        ::eventfd_write(m_acordar, 1);
+}

@@ -12,7 +12,6 @@ namespace {
 constexpr quint64 kEtiquetaEscuta = ~quint64(0) - 1;
 constexpr int kIntervaloPrazosMs = 200;
 constexpr int kAceitesPorVez = 64;
-constexpr qsizetype kLeitura = 64 * 1024;
 // Once a reply frame this large has been sent, the memory left free is given back.
 constexpr qsizetype kRespostaGrande = 1 << 20;
 
@@ -65,12 +64,18 @@ void Trabalhador::laco()
             Sessao *sessao = m_sessoes.value(evento.etiqueta);
             if (!sessao)
                 continue;
+            // Edge-triggered: a readable socket is noted, and read whenever the session takes
+            // input (now, or once its request or its output is done).
             if (evento.leitura)
-                le(*sessao);
-            if (m_sessoes.contains(evento.etiqueta) && evento.escrita)
+                sessao->legivel = true;
+            if (evento.escrita && !sessao->saida.isEmpty())
                 escreve(*sessao);
-            if (m_sessoes.contains(evento.etiqueta) && evento.fim && !evento.leitura)
-                fecha(*sessao, QStringLiteral("desconectou"));
+            if (!m_sessoes.contains(evento.etiqueta))
+                continue;
+            if (evento.fim && !tomaEntrada(*sessao))
+                fecha(*sessao, QStringLiteral("desconectou")); // its request goes with it
+            else
+                le(*sessao);
         }
         if (Agora() >= proximaVerificacao) {
             verificaPrazos();
@@ -114,23 +119,36 @@ void Trabalhador::aceita()
         m_sessoes.insert(sessao->id, sessao);
         ++m_quantidade;
         RegistraEvento(sessao->rotulo + QStringLiteral(" conectou"));
-        atualizaInteresse(*sessao);
+        // Watched once for all it may need; the bytes already there are reported at once.
+        m_poller.adiciona(sessao->descritor, sessao->id,
+                          Poller::Leitura | Poller::Escrita | Poller::Fechamento | Poller::Bordas);
     }
+}
+
+bool Trabalhador::tomaEntrada(const Sessao &sessao) const
+{
+    return !sessao.tarefa && !sessao.encerrando && sessao.saidaPendente < m_servidor.configuracao().saidaPendente;
 }
 
 void Trabalhador::le(Sessao &sessao)
 {
-    const qsizetype antes = sessao.entrada.size();
-    sessao.entrada.resize(antes + kLeitura);
-    const qsizetype lidos = Soquetes::Le(sessao.descritor, sessao.entrada.data() + antes, kLeitura);
-    sessao.entrada.resize(antes + qMax<qsizetype>(lidos, 0));
-    if (lidos == 0 || lidos == Soquetes::kFalha) {
-        fecha(sessao, QStringLiteral("desconectou"));
-        return;
+    const quint64 id = sessao.id;
+    while (sessao.legivel && tomaEntrada(sessao)) {
+        // Into the thread's own buffer: a session keeps only the bytes it received.
+        const qsizetype lidos = Soquetes::Le(sessao.descritor, m_leitura.data(), qsizetype(m_leitura.size()));
+        if (lidos == Soquetes::kEspera) {
+            sessao.legivel = false;
+            return;
+        }
+        if (lidos == 0 || lidos == Soquetes::kFalha) {
+            fecha(sessao, QStringLiteral("desconectou"));
+            return;
+        }
+        sessao.entrada.append(m_leitura.data(), lidos);
+        trataEntrada(sessao);
+        if (!m_sessoes.contains(id))
+            return;
     }
-    if (lidos == Soquetes::kEspera)
-        return;
-    trataEntrada(sessao);
 }
 
 void Trabalhador::trataEntrada(Sessao &sessao)
@@ -158,7 +176,6 @@ void Trabalhador::trataEntrada(Sessao &sessao)
             sessao.prazoQuadro = Daqui(configuracao.prazoQuadroMs);
         switch (sessao.quadros.procura(sessao.estado.chaveSessao, sessao.entrada)) {
         case Protocolo::LeitorQuadros::Estado::Incompleto:
-            atualizaInteresse(sessao);
             return;
         case Protocolo::LeitorQuadros::Estado::Invalido:
             recusa(sessao, QStringLiteral("quadro inválido"));
@@ -176,7 +193,6 @@ void Trabalhador::trataEntrada(Sessao &sessao)
         }
         }
     }
-    atualizaInteresse(sessao);
 }
 
 void Trabalhador::trataMensagem(Sessao &sessao, const QByteArray &texto)
@@ -240,6 +256,8 @@ void Trabalhador::recebeEntregas()
         sessao->tarefa = 0;
         sessao->consultaEmCurso = false;
         aplica(*sessao, std::move(entrega.passo));
+        if (m_sessoes.contains(entrega.sessao))
+            le(*sessao); // what arrived while the request ran
     }
 }
 
@@ -312,24 +330,7 @@ void Trabalhador::escreve(Sessao &sessao)
             return;
         }
         trataEntrada(sessao); // input held back while the output was above its limit
-        return;
     }
-    atualizaInteresse(sessao);
-}
-
-void Trabalhador::atualizaInteresse(Sessao &sessao)
-{
-    const bool leEntrada = !sessao.tarefa && !sessao.encerrando
-                           && sessao.saidaPendente < m_servidor.configuracao().saidaPendente;
-    const int interesse = Poller::Fechamento | (leEntrada ? Poller::Leitura : 0)
-                          | (sessao.saidaPendente > 0 ? Poller::Escrita : 0);
-    if (interesse == sessao.interesse)
-        return;
-    if (sessao.interesse == 0)
-        m_poller.adiciona(sessao.descritor, sessao.id, interesse);
-    else
-        m_poller.modifica(sessao.descritor, sessao.id, interesse);
-    sessao.interesse = interesse;
 }
 
 void Trabalhador::recusa(Sessao &sessao, const QString &motivo) { fecha(sessao, motivo); }

@@ -41,6 +41,10 @@ private:
 
     void laco();
     void aceita();
+    // Whether the session takes input now: no request in flight, not closing, its output below
+    // the limit.
+    bool tomaEntrada(const Sessao &sessao) const;
+    // Reads and handles what its socket holds, as long as the session takes input.
     void le(Sessao &sessao);
     void trataEntrada(Sessao &sessao);
     void trataMensagem(Sessao &sessao, const QByteArray &texto);
@@ -49,7 +53,6 @@ private:
     void escreve(Sessao &sessao);
     void recusa(Sessao &sessao, const QString &motivo);
     void fecha(Sessao &sessao, const QString &motivo);
-    void atualizaInteresse(Sessao &sessao);
     void recebeEntregas();
     void retomaConsultas();
     void verificaPrazos();
@@ -65,4 +68,5 @@ private:
     qint64 m_aceitePausadoAte = 0;
     std::mutex m_travaEntregas;
     std::vector<Entrega> m_entregas;
+    std::vector<char> m_leitura = std::vector<char>(64 * 1024); // what one read takes from a socket
 };

@@ -8,7 +8,9 @@
 //    and the ratio "razao:" of the two;
 //  - the hostile mix: the server's load with 4 slow statements and 4 drip clients beside it;
 //  - with --firebird, one and then two servers on a Firebird server started for the run.
-// Bounded: each run stops when every session has ended or after `--limite` seconds.
+// The first three take turns `--repeticoes` times; the summary takes each one's best run and
+// shows the spread. Bounded: each run stops when every session has ended or after `--limite`
+// seconds.
 
 #include "Cifra.h"
 #include "FirebirdDeTeste.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <cstdio>
 #include <memory>
 
@@ -37,15 +40,6 @@ const QString kConsulta = QStringLiteral("SELECT CONTROLE, NOME, CPF FROM FUNCIO
 const QString kConsultaLenta = QStringLiteral(
     "SELECT COUNT(*) FROM VENDA A, VENDA B, VENDA C, VENDA D, VENDA E, VENDA F, VENDA G, VENDA H");
 
-struct Medidas
-{
-    QList<double> latenciasMs;
-    int sessoes = 0;
-    int falhas = 0;
-    double segundos = 0;
-    double porSegundo() const { return segundos > 0 ? sessoes / segundos : 0; }
-};
-
 double Percentil(QList<double> valores, double p)
 {
     if (valores.isEmpty())
@@ -54,7 +48,41 @@ double Percentil(QList<double> valores, double p)
     return valores[qMin(valores.size() - 1, qsizetype(p / 100.0 * double(valores.size())))];
 }
 
-// A terminal's run of sessions, one after the other.
+struct Medidas
+{
+    QList<double> latenciasMs;
+    int sessoes = 0;
+    int falhas = 0;
+    double segundos = 0;
+    double porSegundo() const { return segundos > 0 ? sessoes / segundos : 0; }
+    double p99() const { return Percentil(latenciasMs, 99); }
+};
+
+// The runs of one measure. The machine is shared: a summary takes the best run and shows the
+// spread (how much the worst run was below or above the best, in percent).
+struct Rodadas
+{
+    QList<Medidas> medidas;
+    int falhas() const
+    {
+        return std::accumulate(medidas.begin(), medidas.end(), 0, [](int n, const Medidas &m) { return n + m.falhas; });
+    }
+    double porSegundo() const { return extremo(&Medidas::porSegundo, true); }
+    double p99() const { return extremo(&Medidas::p99, false); }
+    double espalhamentoPorSegundo() const { return (1 - extremo(&Medidas::porSegundo, false) / qMax(porSegundo(), 1e-9)) * 100; }
+    double espalhamentoP99() const { return (extremo(&Medidas::p99, true) / qMax(p99(), 1e-9) - 1) * 100; }
+
+private:
+    double extremo(double (Medidas::*valor)() const, bool maior) const
+    {
+        QList<double> valores;
+        for (const Medidas &m : medidas)
+            valores << (m.*valor)();
+        return valores.isEmpty() ? 0 : maior ? *std::ranges::max_element(valores) : *std::ranges::min_element(valores);
+    }
+};
+
+// A terminal's run of sessions, one after the other, each on the same socket.
 class Serie : public QObject
 {
 protected:
@@ -62,14 +90,23 @@ protected:
         : m_medidas(medidas), m_restantes(sessoes), m_aoTerminar(std::move(aoTerminar))
     {
     }
-    // Whether another session is due; after the last one, reports the run as over.
-    bool maisUma()
+    // Starts the next session; after the last one, reports the run as over.
+    void proxima()
     {
         if (m_restantes-- > 0)
-            return true;
-        m_aoTerminar();
-        return false;
+            comeca();
+        else
+            m_aoTerminar();
     }
+    // Counts the session whose connection closed, and starts the next once the socket is done
+    // with the close.
+    void encerrou(bool completa)
+    {
+        ++(completa ? m_medidas.sessoes : m_medidas.falhas);
+        QTimer::singleShot(0, this, [this] { proxima(); });
+    }
+    // Connects for a new session.
+    virtual void comeca() = 0;
 
     Medidas &m_medidas;
 
@@ -78,25 +115,21 @@ private:
     std::function<void()> m_aoTerminar;
 };
 
-// One terminal that runs its sessions against the server at `destino`.
+// One terminal that runs its sessions against the server at `destino`, one socket for all of
+// them (as the floor's terminals).
 class Carga : public Serie
 {
 public:
     Carga(QHostAddress destino, quint16 porta, int indice, int sessoes, Medidas &medidas, std::function<void()> aoTerminar)
-        : Serie(sessoes, medidas, std::move(aoTerminar)), m_destino(std::move(destino)), m_porta(porta), m_indice(indice)
+        : Serie(sessoes, medidas, std::move(aoTerminar))
+        , m_destino(std::move(destino))
+        , m_porta(porta)
+        , m_terminal(QStringLiteral("4890"), QStringLiteral("KTRWMZ"))
+        , m_pedidoCodigo(m_terminal.textoComando(u"CONSTERMRM", Preenche(kCodigos[indice % kCodigos.size()], u" ", false, 10)))
+        , m_pedidoConsulta(m_terminal.textoComando(u"RETAGUARDA", kConsulta))
     {
-        proxima();
-    }
-
-private:
-    void proxima()
-    {
-        if (!maisUma())
-            return;
-        m_passo = 0;
-        m_terminal = std::make_unique<TerminalTeste>(QStringLiteral("4890"), QStringLiteral("KTRWMZ"));
-        connect(m_terminal.get(), &TerminalTeste::logonConcluido, this, [this] { pede(); });
-        connect(m_terminal.get(), &TerminalTeste::respostaRecebida, this, [this](const QByteArray &resposta) {
+        connect(&m_terminal, &TerminalTeste::logonConcluido, this, [this] { pede(); });
+        connect(&m_terminal, &TerminalTeste::respostaRecebida, this, [this](const QByteArray &resposta) {
             m_medidas.latenciasMs << m_relogio.nsecsElapsed() / 1e6;
             if (!resposta.startsWith("SC"))
                 ++m_medidas.falhas;
@@ -104,36 +137,36 @@ private:
             if (m_passo < 2)
                 pede();
             else
-                m_terminal->socket().disconnectFromHost();
+                m_terminal.socket().disconnectFromHost();
         });
         // Also a refused or dropped connection ends the session (as a failure).
-        connect(&m_terminal->socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState estado) {
-            if (estado != QAbstractSocket::UnconnectedState)
-                return;
-            if (m_passo < 2)
-                ++m_medidas.falhas;
-            else
-                ++m_medidas.sessoes;
-            m_terminal.release()->deleteLater();
-            proxima();
+        connect(&m_terminal.socket(), &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState estado) {
+            if (estado == QAbstractSocket::UnconnectedState)
+                encerrou(m_passo >= 2);
         });
-        m_terminal->conecta(m_porta, m_destino);
+        proxima();
+    }
+
+private:
+    void comeca() override
+    {
+        m_passo = 0;
+        m_terminal.reinicia();
+        m_terminal.conecta(m_porta, m_destino);
     }
 
     void pede()
     {
         m_relogio.start();
-        if (m_passo == 0)
-            m_terminal->enviaComando(u"CONSTERMRM", Preenche(kCodigos[m_indice % kCodigos.size()], u" ", false, 10));
-        else
-            m_terminal->enviaComando(u"RETAGUARDA", kConsulta);
+        m_terminal.envia(m_passo == 0 ? m_pedidoCodigo : m_pedidoConsulta);
     }
 
     QHostAddress m_destino;
     quint16 m_porta;
-    int m_indice;
     int m_passo = 0;
-    std::unique_ptr<TerminalTeste> m_terminal;
+    TerminalTeste m_terminal;
+    const QByteArray m_pedidoCodigo;   // the texts of its two requests, enciphered anew at each send
+    const QByteArray m_pedidoConsulta;
     QElapsedTimer m_relogio;
 };
 
@@ -261,18 +294,13 @@ public:
             else
                 m_socket.disconnectFromHost();
         });
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-            ++m_medidas.sessoes;
-            QTimer::singleShot(0, this, [this] { proxima(); });
-        });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { encerrou(true); });
         proxima();
     }
 
 private:
-    void proxima()
+    void comeca() override
     {
-        if (!maisUma())
-            return;
         m_passo = 0;
         m_recebidos = 0;
         m_socket.connectToHost(QHostAddress::LocalHost, m_porta);
@@ -325,7 +353,16 @@ void Imprime(const char *nome, const Medidas &m)
 {
     std::printf("%s: %d sessões em %.2f s (%.1f sessões/s), falhas: %d; latência ms: p50 %.2f  p90 %.2f  p99 %.2f  máx %.2f\n",
                 nome, m.sessoes, m.segundos, m.porSegundo(), m.falhas, Percentil(m.latenciasMs, 50),
-                Percentil(m.latenciasMs, 90), Percentil(m.latenciasMs, 99), Percentil(m.latenciasMs, 100));
+                Percentil(m.latenciasMs, 90), m.p99(), Percentil(m.latenciasMs, 100));
+    std::fflush(stdout);
+}
+
+void Resume(const char *nome, const Rodadas &r)
+{
+    std::printf("%s, melhor de %lld: %.1f sessões/s (pior rodada %.0f%% abaixo), p99 %.2f ms (pior rodada %.0f%% acima), "
+                "falhas: %d\n",
+                nome, qint64(r.medidas.size()), r.porSegundo(), r.espalhamentoPorSegundo(), r.p99(), r.espalhamentoP99(),
+                r.falhas());
     std::fflush(stdout);
 }
 
@@ -368,15 +405,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption terminais(QStringLiteral("terminais"), QStringLiteral("Terminais ao mesmo tempo."),
                                        QStringLiteral("N"), QStringLiteral("200"));
     const QCommandLineOption sessoes(QStringLiteral("sessoes"), QStringLiteral("Sessões por terminal."),
-                                     QStringLiteral("N"), QStringLiteral("5"));
+                                     QStringLiteral("N"), QStringLiteral("25"));
+    const QCommandLineOption repeticoes(QStringLiteral("repeticoes"),
+                                        QStringLiteral("Rodadas de cada medida (servidor, piso, mistura hostil, alternadas)."),
+                                        QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption porta(QStringLiteral("porta"), QStringLiteral("Porta de um servidor já no ar."),
                                    QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption limite(QStringLiteral("limite"), QStringLiteral("Segundos, no máximo, por rodada."),
                                     QStringLiteral("N"), QStringLiteral("120"));
     const QCommandLineOption firebird(QStringLiteral("firebird"),
                                       QStringLiteral("Mede também um e dois servidores num servidor Firebird."));
-    linha.addOptions({terminais, sessoes, porta, limite, firebird});
+    linha.addOptions({terminais, sessoes, repeticoes, porta, limite, firebird});
     linha.process(app);
+    const int rodadas = qMax(1, linha.value(repeticoes).toInt());
     const int quantidade = linha.value(terminais).toInt();
     const int porTerminal = linha.value(sessoes).toInt();
     const int limiteS = linha.value(limite).toInt();
@@ -404,36 +445,41 @@ int main(int argc, char *argv[])
     amostra.enviaComando(u"RETAGUARDA", kConsulta);
     const QByteArray respostaConsulta = amostra.esperaResposta().value_or(QByteArray());
 
-    const Medidas limpo = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
-    Imprime("servidor", limpo);
-
+    // The three measures take turns, so that a change in the machine's load touches them alike.
     const Troca troca = TrocaDaSessao(respostaCodigo, respostaConsulta);
-    Medidas piso;
-    {
-        ParNu par(troca);
-        piso = Roda(quantidade, limiteS, [&](int, Medidas &medidas, std::function<void()> fim) {
-            return std::make_unique<CargaNua>(troca, par.porta(), porTerminal, medidas, std::move(fim));
-        });
+    Rodadas limpo;
+    Rodadas piso;
+    Rodadas misto;
+    for (int rodada = 1; rodada <= rodadas; ++rodada) {
+        std::printf("rodada %d\n", rodada);
+        limpo.medidas << RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+        Imprime("servidor", limpo.medidas.last());
+        {
+            ParNu par(troca);
+            piso.medidas << Roda(quantidade, limiteS, [&](int, Medidas &medidas, std::function<void()> fim) {
+                return std::make_unique<CargaNua>(troca, par.porta(), porTerminal, medidas, std::move(fim));
+            });
+        }
+        Imprime("piso (par nu, mesma troca)", piso.medidas.last());
+        {
+            Hostis hostis(portaServidor);
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            misto.medidas << RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
+        }
+        Imprime("mistura hostil (4 consultas lentas, 4 gotejadores)", misto.medidas.last());
     }
-    Imprime("piso (par nu, mesma troca)", piso);
-    std::printf("razao: %.2f (sessões/s do servidor / do piso); p99 %.2f ms contra %.2f ms\n",
-                limpo.porSegundo() / qMax(piso.porSegundo(), 1e-9), Percentil(limpo.latenciasMs, 99),
-                Percentil(piso.latenciasMs, 99));
+    Resume("servidor", limpo);
+    Resume("piso (par nu, mesma troca)", piso);
+    std::printf("razao: %.2f (sessões/s do servidor / do piso, melhores rodadas); p99 %.2f ms contra %.2f ms\n",
+                limpo.porSegundo() / qMax(piso.porSegundo(), 1e-9), limpo.p99(), piso.p99());
+    Resume("mistura hostil (4 consultas lentas, 4 gotejadores)", misto);
+    std::printf("mistura hostil contra o limpo (melhores rodadas): sessões/s %.2fx, p99 %.2fx\n",
+                misto.porSegundo() / qMax(limpo.porSegundo(), 1e-9), misto.p99() / qMax(limpo.p99(), 1e-9));
 
-    Medidas misto;
-    {
-        Hostis hostis(portaServidor);
-        QElapsedTimer espera;
-        espera.start();
-        while (espera.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        misto = RodaServidores({{QHostAddress::LocalHost, portaServidor}}, quantidade, porTerminal, limiteS);
-    }
-    Imprime("mistura hostil (4 consultas lentas, 4 gotejadores)", misto);
-    std::printf("mistura hostil contra o limpo: sessões/s %.2fx, p99 %.2fx\n", misto.porSegundo() / qMax(limpo.porSegundo(), 1e-9),
-                Percentil(misto.latenciasMs, 99) / qMax(Percentil(limpo.latenciasMs, 99), 1e-9));
-
-    bool falhou = limpo.falhas || misto.falhas;
+    bool falhou = limpo.falhas() || misto.falhas();
     if (linha.isSet(firebird)) {
         FirebirdDeTeste servidorFirebird;
         if (!servidorFirebird.pronto()) {

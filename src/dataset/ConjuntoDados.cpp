@@ -4,45 +4,13 @@
 #include "LeitorPacoteXml.h"
 #include "PacoteBinario.h"
 #include "Textos.h"
+#include "ValoresPacote.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 
 namespace {
-
-// The value in the form the field type keeps (see acrescentaLinha); NULL when it has none.
-QVariant valorDoTipo(TipoCampo tipo, const QVariant &valor)
-{
-    if (!valor.isValid())
-        return {};
-    QMetaType destino;
-    switch (tipo) {
-    case TipoCampo::Texto:
-    case TipoCampo::Memo: destino = QMetaType::fromType<QString>(); break;
-    case TipoCampo::Inteiro: destino = QMetaType::fromType<qint64>(); break;
-    case TipoCampo::Decimal:
-    case TipoCampo::Real: destino = QMetaType::fromType<double>(); break;
-    case TipoCampo::Logico: destino = QMetaType::fromType<bool>(); break;
-    case TipoCampo::Data: destino = QMetaType::fromType<QDate>(); break;
-    case TipoCampo::Hora: destino = QMetaType::fromType<QTime>(); break;
-    case TipoCampo::DataHora: destino = QMetaType::fromType<QDateTime>(); break;
-    case TipoCampo::Blob: destino = QMetaType::fromType<QByteArray>(); break;
-    }
-    QVariant convertido = valor;
-    if (!convertido.convert(destino))
-        return {};
-    switch (tipo) {
-    case TipoCampo::Data: return convertido.toDate().isValid() ? convertido : QVariant();
-    case TipoCampo::Hora: return convertido.toTime().isValid() ? convertido : QVariant();
-    case TipoCampo::DataHora: {
-        // Kept as wall-clock time: the packets carry no zone.
-        const QDateTime momento = convertido.toDateTime();
-        return momento.isValid() ? QVariant(QDateTime(momento.date(), momento.time(), Qt::UTC)) : QVariant();
-    }
-    default: return convertido;
-    }
-}
 
 // -1, 0 or 1 as `a` sorts before, with or after `b` in an index on a field of type `tipo`.
 int comparaValores(TipoCampo tipo, const QVariant &a, const QVariant &b)
@@ -203,7 +171,7 @@ void ConjuntoDados::acrescentaLinha(const QVariantList &valores)
 {
     QVariantList linha(m_tabela.campos.size());
     for (int i = 0; i < linha.size() && i < valores.size(); ++i)
-        linha[i] = valorDoTipo(m_tabela.campos[i].tipo, valores[i]);
+        linha[i] = ValorDoTipo(m_tabela.campos[i].tipo, valores[i]);
     m_tabela.linhas.append(std::move(linha));
     m_ativo = true;
     m_linha = quantidadeLinhas() - 1;

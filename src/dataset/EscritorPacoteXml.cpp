@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <deque>
+
 namespace {
 
 void acrescentaReferencia(QByteArray *saida, char32_t codigo)
@@ -22,6 +24,14 @@ bool passaDireto(char16_t c)
     return c >= 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'"' && c != u'&' && c != u'\'' && c != u'\\';
 }
 
+// Appends characters of codes up to 0xFF, one byte each.
+void acrescentaLatin1(QByteArray *saida, QStringView texto)
+{
+    const qsizetype inicio = saida->size();
+    saida->resize(inicio + texto.size());
+    std::transform(texto.begin(), texto.end(), saida->data() + inicio, [](QChar c) { return char(c.unicode()); });
+}
+
 // Appends the text escaped for an attribute value in double quotes. Runs of characters that need
 // no escaping go in one piece, which keeps long values (program files in Base64) fast.
 void acrescentaEscapado(QByteArray *saida, QStringView texto)
@@ -31,7 +41,7 @@ void acrescentaEscapado(QByteArray *saida, QStringView texto)
         while (i < texto.size() && passaDireto(texto[i].unicode()))
             ++i;
         if (i > inicio)
-            saida->append(texto.sliced(inicio, i - inicio).toLatin1());
+            acrescentaLatin1(saida, texto.sliced(inicio, i - inicio));
         if (i == texto.size())
             break;
         const char16_t c = texto[i].unicode();
@@ -92,12 +102,21 @@ QStringList nomesDeAtributo(const QList<Campo> &campos)
     return nomes;
 }
 
-void acrescentaCampos(QByteArray *saida, const Tabela &tabela, const QStringList &atributos)
+// Which Inteiro columns hold a value beyond 32 bits (their FIELD says "i8").
+QList<bool> inteirosLargos(const Tabela &tabela)
+{
+    QList<bool> largos(tabela.campos.size());
+    for (int i = 0; i < tabela.campos.size(); ++i)
+        largos[i] = tabela.campos[i].tipo == TipoCampo::Inteiro && tabela.inteiroLargo(i);
+    return largos;
+}
+
+void acrescentaCampos(QByteArray *saida, const QList<Campo> &campos, const QList<bool> &largos, const QStringList &atributos)
 {
     saida->append("<FIELDS>");
-    for (int i = 0; i < tabela.campos.size(); ++i) {
-        const Campo &campo = tabela.campos[i];
-        const NomeTipo tipo = NomeDoTipo(campo.tipo, campo.tipo == TipoCampo::Inteiro && tabela.inteiroLargo(i));
+    for (int i = 0; i < campos.size(); ++i) {
+        const Campo &campo = campos[i];
+        const NomeTipo tipo = NomeDoTipo(campo.tipo, largos[i]);
         saida->append("<FIELD");
         acrescentaAtributo(saida, "attrname", atributos[i]);
         if (atributos[i] != campo.nome)
@@ -114,22 +133,102 @@ void acrescentaCampos(QByteArray *saida, const Tabela &tabela, const QStringList
     saida->append("</FIELDS>");
 }
 
+// What the fields of a packet give, whatever its rows: the start of each ROW attribute
+// (` NAME="`) and the packet up to its rows for the last Inteiro widths it was written with.
+struct Forma
+{
+    QList<Campo> campos;
+    QStringList atributos;
+    QList<QByteArray> iniciosAtributo;
+    QList<bool> largos;
+    QByteArray cabecalho;
+
+    const QByteArray &cabecalhoPara(const QList<bool> &largosDasLinhas)
+    {
+        if (cabecalho.isEmpty() || largos != largosDasLinhas) {
+            largos = largosDasLinhas;
+            cabecalho = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>";
+            acrescentaCampos(&cabecalho, campos, largos, atributos);
+            cabecalho.append("<PARAMS/></METADATA><ROWDATA>");
+        }
+        return cabecalho;
+    }
+};
+
+// The form of these fields. The same fields come packet after packet (the server answers the
+// same statements over and over): each thread keeps the last few forms.
+Forma &formaDosCampos(const QList<Campo> &campos)
+{
+    constexpr size_t kFormasGuardadas = 8;
+    thread_local std::deque<Forma> formas; // the most recently used first
+    const auto achada = std::find_if(formas.begin(), formas.end(), [&](const Forma &f) { return f.campos == campos; });
+    if (achada != formas.end()) {
+        if (achada != formas.begin())
+            std::rotate(formas.begin(), achada, achada + 1);
+        return formas.front();
+    }
+    if (formas.size() == kFormasGuardadas)
+        formas.pop_back();
+    Forma forma{campos, nomesDeAtributo(campos), {}, {}, {}};
+    for (const QString &atributo : std::as_const(forma.atributos))
+        forma.iniciosAtributo.append(' ' + atributo.toLatin1() + "=\"");
+    formas.push_front(std::move(forma));
+    return formas.front();
+}
+
+constexpr QByteArrayView kFimPacote = "</ROWDATA></DATAPACKET>";
+
+// One ROW element; `iniciosAtributo` as the fields' form has them.
+void escreveLinha(QByteArray *saida, const QList<Campo> &campos, const QList<QByteArray> &iniciosAtributo,
+                  const QVariantList &linha)
+{
+    saida->append("<ROW");
+    for (int i = 0; i < campos.size(); ++i) {
+        if (!linha[i].isValid())
+            continue;
+        saida->append(iniciosAtributo[i]);
+        acrescentaEscapado(saida, EscreveValor(campos[i], linha[i]));
+        saida->append('"');
+    }
+    saida->append("/>");
+}
+
 } // namespace
 
 QByteArray EscrevePacoteXml(const Tabela &tabela)
 {
-    const QStringList atributos = nomesDeAtributo(tabela.campos);
-    QByteArray saida = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>";
-    acrescentaCampos(&saida, tabela, atributos);
-    saida.append("<PARAMS/></METADATA><ROWDATA>");
-    for (const QVariantList &linha : tabela.linhas) {
-        saida.append("<ROW");
-        for (int i = 0; i < tabela.campos.size(); ++i) {
-            if (linha[i].isValid())
-                acrescentaAtributo(&saida, atributos[i].toLatin1(), EscreveValor(tabela.campos[i], linha[i]));
-        }
-        saida.append("/>");
-    }
-    saida.append("</ROWDATA></DATAPACKET>");
+    Forma &forma = formaDosCampos(tabela.campos);
+    QByteArray saida = forma.cabecalhoPara(inteirosLargos(tabela));
+    for (const QVariantList &linha : tabela.linhas)
+        escreveLinha(&saida, tabela.campos, forma.iniciosAtributo, linha);
+    saida.append(kFimPacote);
     return saida;
+}
+
+EscritorPacoteXml::EscritorPacoteXml(QList<Campo> campos)
+    : m_campos(std::move(campos))
+    , m_largos(m_campos.size())
+    , m_iniciosAtributo(formaDosCampos(m_campos).iniciosAtributo)
+    , m_linha(m_campos.size())
+{
+}
+
+void EscritorPacoteXml::acrescentaLinha(const QVariantList &valores)
+{
+    for (int i = 0; i < m_campos.size(); ++i) {
+        m_linha[i] = i < valores.size() ? ValorDoTipo(m_campos[i].tipo, valores[i]) : QVariant();
+        if (m_campos[i].tipo == TipoCampo::Inteiro && Tabela::inteiroLargo(m_linha[i]))
+            m_largos[i] = true;
+    }
+    escreveLinha(&m_linhas, m_campos, m_iniciosAtributo, m_linha);
+    ++m_quantidadeLinhas;
+}
+
+QByteArray EscritorPacoteXml::conclui()
+{
+    const QByteArray &cabecalho = formaDosCampos(m_campos).cabecalhoPara(m_largos);
+    QByteArray pacote;
+    pacote.reserve(cabecalho.size() + m_linhas.size() + kFimPacote.size());
+    pacote.append(cabecalho).append(std::exchange(m_linhas, {})).append(kFimPacote);
+    return pacote;
 }

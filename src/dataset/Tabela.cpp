@@ -1,5 +1,6 @@
 #include "Tabela.h"
 
+#include <algorithm>
 #include <limits>
 
 int Tabela::indiceCampo(QStringView nome) const
@@ -23,13 +24,13 @@ int Tabela::larguraNecessaria(int coluna) const
 
 bool Tabela::inteiroLargo(int coluna) const
 {
-    for (const QVariantList &linha : linhas) {
-        const QVariant &valor = linha[coluna];
-        if (!valor.isValid())
-            continue;
-        const qint64 numero = valor.toLongLong();
-        if (numero < std::numeric_limits<qint32>::min() || numero > std::numeric_limits<qint32>::max())
-            return true;
-    }
-    return false;
+    return std::any_of(linhas.begin(), linhas.end(), [coluna](const QVariantList &linha) { return inteiroLargo(linha[coluna]); });
+}
+
+bool Tabela::inteiroLargo(const QVariant &valor)
+{
+    if (!valor.isValid())
+        return false;
+    const qint64 numero = valor.toLongLong();
+    return numero < std::numeric_limits<qint32>::min() || numero > std::numeric_limits<qint32>::max();
 }

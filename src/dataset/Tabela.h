@@ -18,4 +18,6 @@ struct Tabela
     int larguraNecessaria(int coluna) const;
     // Whether an Inteiro column holds a value outside the 32-bit range.
     bool inteiroLargo(int coluna) const;
+    // Whether the value (not NULL) is outside the 32-bit range.
+    static bool inteiroLargo(const QVariant &valor);
 };

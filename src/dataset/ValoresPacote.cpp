@@ -336,3 +336,35 @@ QString EscreveValor(const Campo &campo, const QVariant &valor)
     }
     return valor.toString();
 }
+
+QVariant ValorDoTipo(TipoCampo tipo, const QVariant &valor)
+{
+    if (!valor.isValid())
+        return {};
+    QMetaType destino;
+    switch (tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::Memo: destino = QMetaType::fromType<QString>(); break;
+    case TipoCampo::Inteiro: destino = QMetaType::fromType<qint64>(); break;
+    case TipoCampo::Decimal:
+    case TipoCampo::Real: destino = QMetaType::fromType<double>(); break;
+    case TipoCampo::Logico: destino = QMetaType::fromType<bool>(); break;
+    case TipoCampo::Data: destino = QMetaType::fromType<QDate>(); break;
+    case TipoCampo::Hora: destino = QMetaType::fromType<QTime>(); break;
+    case TipoCampo::DataHora: destino = QMetaType::fromType<QDateTime>(); break;
+    case TipoCampo::Blob: destino = QMetaType::fromType<QByteArray>(); break;
+    }
+    QVariant convertido = valor;
+    if (!convertido.convert(destino))
+        return {};
+    switch (tipo) {
+    case TipoCampo::Data: return convertido.toDate().isValid() ? convertido : QVariant();
+    case TipoCampo::Hora: return convertido.toTime().isValid() ? convertido : QVariant();
+    case TipoCampo::DataHora: {
+        // Kept as wall-clock time: the packets carry no zone.
+        const QDateTime momento = convertido.toDateTime();
+        return momento.isValid() ? QVariant(QDateTime(momento.date(), momento.time(), Qt::UTC)) : QVariant();
+    }
+    default: return convertido;
+    }
+}

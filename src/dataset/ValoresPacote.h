@@ -38,3 +38,7 @@ bool LeBlobContinuado(QByteArray &inicio, QByteArrayView resto, QVariant *valor)
 
 // The text of a non-null value in a ROW attribute, before escaping. Blobs come as Base64.
 QString EscreveValor(const Campo &campo, const QVariant &valor);
+
+// The value in the form a field of the type keeps (see ConjuntoDados::acrescentaLinha); NULL
+// when it has none.
+QVariant ValorDoTipo(TipoCampo tipo, const QVariant &valor);

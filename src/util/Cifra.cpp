@@ -22,17 +22,22 @@ const char16_t *unidades(QStringView texto) { return reinterpret_cast<const char
 
 quint8 sementeAleatoria() { return quint8(QRandomGenerator::global()->bounded(256)); }
 
-// Enciphering long texts keeps the event loop alive, but on a time cadence: events run at the
-// first character and then whenever a few milliseconds have passed, looked at once per stretch
-// of kTrecho characters.
+// Enciphering long texts keeps the event loop alive (Pulso::ComEventos), but on a time cadence:
+// events run at the first character and then whenever a few milliseconds have passed, looked at
+// once per stretch of kTrecho characters.
 class PulsoEventos
 {
 public:
     static constexpr qsizetype kTrecho = 0x4000; // a multiple of kBloco
-    PulsoEventos() { pulsar(); }
+    explicit PulsoEventos(Pulso pulso)
+        : m_ativo(pulso == Pulso::ComEventos)
+    {
+        if (m_ativo)
+            pulsar();
+    }
     void talvezPulsar(qsizetype caractere)
     {
-        if (caractere && caractere % kTrecho == 0 && m_relogio.hasExpired(kIntervaloMs))
+        if (m_ativo && caractere && caractere % kTrecho == 0 && m_relogio.hasExpired(kIntervaloMs))
             pulsar();
     }
 
@@ -44,6 +49,7 @@ private:
             QCoreApplication::processEvents();
         m_relogio.start();
     }
+    const bool m_ativo;
     QElapsedTimer m_relogio;
 };
 
@@ -54,13 +60,17 @@ template <typename Unidade>
 class ChaveCiclica
 {
 public:
+    // `margem`: the most units a caller reads from one position (a block, or the whole text
+    // when it is shorter).
     template <typename Converte>
     ChaveCiclica(QStringView chave, Converte converte, qsizetype margem = kBloco)
         : m_tamanho(qMax<qsizetype>(chave.size(), 1))
         , m_padrao(size_t(m_tamanho + margem))
     {
-        for (size_t i = 0; i < m_padrao.size(); ++i)
-            m_padrao[i] = chave.isEmpty() ? Unidade(0) : converte(chave[qsizetype(i) % chave.size()].unicode());
+        for (qsizetype i = 0; i < chave.size(); ++i)
+            m_padrao[size_t(i)] = converte(chave[i].unicode());
+        for (size_t i = size_t(m_tamanho); i < m_padrao.size(); ++i)
+            m_padrao[i] = m_padrao[i - size_t(m_tamanho)];
     }
 
     const Unidade *desde(qsizetype posicao) const { return m_padrao.data() + posicao; }
@@ -151,13 +161,13 @@ void escreveHex(const quint8 *__restrict valores, qsizetype quantos, Unidade *__
 // digits, then aposBloco(inicio, unidades) sees the block's output while it is still in the cache.
 template <typename Unidade, typename Entrada, typename Codigo, typename AposBloco>
 void cifraHexEm(Unidade *saida, const Entrada *texto, qsizetype n, Codigo codigo, QStringView chave, quint8 semente,
-                AposBloco aposBloco)
+                AposBloco aposBloco, Pulso eventos = Pulso::ComEventos)
 {
     saida[0] = digitoHex<Unidade>(semente >> 4);
     saida[1] = digitoHex<Unidade>(semente & 0xF);
     Unidade *escrita = saida + 2;
-    PulsoEventos pulso;
-    const ChaveCiclica<quint8> ciclo(chave, [](char16_t c) { return quint8(c); });
+    PulsoEventos pulso(eventos);
+    const ChaveCiclica<quint8> ciclo(chave, [](char16_t c) { return quint8(c); }, qMin(n, kBloco));
     unsigned anterior = semente;
     quint8 valores[kBloco];
     ciclo.emBlocos(n, [&](qsizetype i, qsizetype quantos, const quint8 *chaveBloco) {
@@ -195,7 +205,7 @@ QString cifraHexChaveLarga(QStringView texto, QStringView chave, quint8 semente)
     QString saida(2 + 4 * texto.size(), Qt::Uninitialized);
     char16_t *escrita = reinterpret_cast<char16_t *>(saida.data());
     anexaHex(escrita, semente);
-    PulsoEventos pulso;
+    PulsoEventos pulso(Pulso::ComEventos);
     unsigned anterior = semente;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         pulso.talvezPulsar(i);
@@ -454,25 +464,41 @@ QString TextoSal(QTime hora)
     return Preenche(digitos, u"5", false, 8);
 }
 
-QByteArray CifraQuadro(QStringView chave, QByteArrayView texto8Bits, QTime hora)
+namespace {
+
+// The salt digits of a frame enciphered at `hora`, S3 then P5. Under load many frames go out in
+// the same millisecond: the last millisecond's digits are kept.
+const std::array<char, kTamanhoSal> &salDoQuadro(QTime hora)
 {
-    return CifraQuadroComSemente(chave, texto8Bits, hora, sementeAleatoria());
+    thread_local int ultimoMs = -1;
+    thread_local std::array<char, kTamanhoSal> sal;
+    if (const int ms = hora.msecsSinceStartOfDay(); ms != ultimoMs) {
+        const QString texto = TextoSal(hora);
+        const QString digitos = texto.mid(3, 3) + Preenche(texto.mid(3, 5), u"0", false, 5);
+        std::transform(digitos.cbegin(), digitos.cend(), sal.begin(), [](QChar c) { return char(c.unicode()); });
+        ultimoMs = ms;
+    }
+    return sal;
 }
 
-QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, QTime hora, quint8 semente)
+} // namespace
+
+QByteArray CifraQuadro(QStringView chave, QByteArrayView texto8Bits, QTime hora, Pulso pulso)
 {
-    const QString sal = TextoSal(hora);
-    const QString s3 = sal.mid(3, 3);
-    const QString p5 = Preenche(sal.mid(3, 5), u"0", false, 5);
+    return CifraQuadroComSemente(chave, texto8Bits, hora, sementeAleatoria(), pulso);
+}
+
+QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, QTime hora, quint8 semente, Pulso pulso)
+{
+    const std::array<char, kTamanhoSal> &sal = salDoQuadro(hora);
     const qsizetype n = texto8Bits.size();
 
     // S3 in clear, then P5 and the hexadecimal layer, shifted by the key stream under S3 and the
     // caller's key; the hexadecimal layer is shifted block by block as it is written.
     QByteArray quadro(kTamanhoSal + (n ? 2 + 2 * n : 0), Qt::Uninitialized);
-    char *p = quadro.data();
-    for (QChar c : s3 + p5)
-        *p++ = char(c.unicode());
-    const ChaveCiclica<quint8> fluxo = fluxoDaChave(QString(s3).append(chave), false);
+    char *p = std::copy(sal.begin(), sal.end(), quadro.data());
+    const ChaveCiclica<quint8> fluxo = fluxoDaChave(chaveDoFluxo(QByteArrayView(sal.data(), kTamanhoS3), chave), false,
+                                                    qMin(kBloco, quadro.size() - kTamanhoS3));
     if (n) {
         // The hexadecimal layer sees each byte as the character the code page gives it. Its
         // blocks start after P5 and the seed pair.
@@ -481,7 +507,8 @@ QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, Q
         qsizetype posicao = fluxo.avanca(0, 5 + 2);
         cifraHexEm(
             p, bytes, n, [&codigos](quint8 b) { return unsigned(codigos[b]); }, kChaveCifra, semente,
-            [&fluxo, &posicao](char *bloco, qsizetype unidades) { posicao = aplicaFluxo(fluxo, bloco, unidades, posicao); });
+            [&fluxo, &posicao](char *bloco, qsizetype unidades) { posicao = aplicaFluxo(fluxo, bloco, unidades, posicao); },
+            pulso);
     }
     // P5 and the seed pair.
     aplicaFluxo(fluxo, quadro.data() + kTamanhoS3, n ? 5 + 2 : 5, 0);
@@ -495,7 +522,8 @@ QByteArray DecifraQuadro(QStringView chave, QByteArray quadro)
         return {};
     // The key stream runs under S3 and the key from character 4 on; the hexadecimal digits
     // follow the five salt digits, and the text is written over the front.
-    const ChaveCiclica<quint8> fluxo = fluxoDaChave(chaveDoFluxo(quadro.first(kTamanhoS3), chave), false, 2 * kBloco);
+    const ChaveCiclica<quint8> fluxo =
+        fluxoDaChave(chaveDoFluxo(quadro.first(kTamanhoS3), chave), false, qMin(2 * kBloco, quadro.size()));
     unsigned char *inicio = reinterpret_cast<unsigned char *>(quadro.data());
     const qsizetype escritos = decifraHexEm(inicio + kTamanhoSal, quadro.size() - kTamanhoSal, inicio, kChaveCifra,
                                             fluxo, fluxo.avanca(0, 5));

@@ -44,9 +44,15 @@ QByteArray SubtraiChave(QStringView chave, QByteArray bytes);
 // The 8-character salt string of a time of day.
 QString TextoSal(QTime hora);
 
+// Whether enciphering lets the calling thread's events run meanwhile: the link's waits rely on it
+// (ComEventos); threads with no user interface to keep alive encipher without (SemEventos).
+enum class Pulso { ComEventos, SemEventos };
+
 // The frame of a text (given in its 8-bit form) under the caller's key, salted from `hora`.
-QByteArray CifraQuadro(QStringView chave, QByteArrayView texto8Bits, QTime hora = QTime::currentTime());
-QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, QTime hora, quint8 semente);
+QByteArray CifraQuadro(QStringView chave, QByteArrayView texto8Bits, QTime hora = QTime::currentTime(),
+                       Pulso pulso = Pulso::ComEventos);
+QByteArray CifraQuadroComSemente(QStringView chave, QByteArrayView texto8Bits, QTime hora, quint8 semente,
+                                 Pulso pulso = Pulso::ComEventos);
 
 // The inverse. The deciphered characters all have codes 0..255 and come back one byte each
 // (Latin-1). Any error gives the empty text. Takes the frame by value: a moved-in frame is

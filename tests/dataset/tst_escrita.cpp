@@ -1,4 +1,5 @@
 #include "ConjuntoDados.h"
+#include "EscritorPacoteXml.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -29,6 +30,8 @@ class TesteEscrita : public QObject
 
 private slots:
     void formaDoEscritorNativo();
+    void escritorLinhaALinha_data();
+    void escritorLinhaALinha();
     void idaEVoltaDeTodosOsTipos();
     void nomesQueXmlNaoAceita();
     void binarioDoExemplo();
@@ -62,6 +65,53 @@ void TesteEscrita::formaDoEscritorNativo()
                         "ok=\"TRUE\" dia=\"20240315\" hora=\"14:30:05250\" quando=\"20240315T14:30:05250\" taxa=\"0.1\"/>"
                         "<ROW nome=\"\" quando=\"20231231\"/>"
                         "</ROWDATA></DATAPACKET>"));
+}
+
+void TesteEscrita::escritorLinhaALinha_data()
+{
+    QTest::addColumn<QList<Campo>>("campos");
+    QTest::addColumn<QList<QVariantList>>("linhas");
+
+    const QDateTime quando = momento(QDate(2024, 3, 15), QTime(14, 30, 5, 250));
+    QTest::newRow("todos os tipos") << camposDeTodosOsTipos()
+                                    << QList<QVariantList>{{QStringLiteral("A & B"), 3, 1234.5, QByteArray("\x00\xFF", 2),
+                                                            QStringLiteral("l1\r\nl2"), true, QDate(2024, 3, 15),
+                                                            QTime(14, 30, 5, 250), quando, 0.1},
+                                                           {QString(), {}, {}, {}, {}, {}, {}, {}, quando}};
+    // Values the dataset converts to the field's type (a number's text, an int for a double), a
+    // short row, and texts beyond Latin-1.
+    QTest::newRow("valores convertidos") << camposDeTodosOsTipos()
+                                         << QList<QVariantList>{{42, QStringLiteral("17"), 3, {}, QStringLiteral("Ω ç")},
+                                                                {QStringLiteral("x")}};
+    // An Inteiro wider than 32 bits after the first rows turns the whole column into "i8".
+    const QList<Campo> inteiros{{QStringLiteral("n"), TipoCampo::Inteiro, 0, 0}, {QStringLiteral("m"), TipoCampo::Inteiro, 0, 0}};
+    QTest::newRow("inteiro largo no fim") << inteiros
+                                          << QList<QVariantList>{{1, 2}, {3, 4}, {qint64(1) << 40, 5}};
+    QTest::newRow("sem linhas") << inteiros << QList<QVariantList>{};
+    // Names an XML attribute cannot carry, made unique.
+    QTest::newRow("nomes") << QList<Campo>{{QStringLiteral("a b"), TipoCampo::Texto, 5, 0}, {QStringLiteral("a_b"), TipoCampo::Texto, 5, 0},
+                                           {QStringLiteral("RowState"), TipoCampo::Texto, 5, 0}}
+                           << QList<QVariantList>{{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
+}
+
+void TesteEscrita::escritorLinhaALinha()
+{
+    QFETCH(QList<Campo>, campos);
+    QFETCH(QList<QVariantList>, linhas);
+    ConjuntoDados dados;
+    dados.defineCampos(campos);
+    EscritorPacoteXml escritor(campos);
+    for (const QVariantList &linha : linhas) {
+        dados.acrescentaLinha(linha);
+        escritor.acrescentaLinha(linha);
+    }
+    QCOMPARE(escritor.quantidadeLinhas(), linhas.size());
+    QCOMPARE(escritor.conclui(), dados.xml());
+    // The same fields once more, the header now kept from the packet before.
+    EscritorPacoteXml outra(campos);
+    for (const QVariantList &linha : linhas)
+        outra.acrescentaLinha(linha);
+    QCOMPARE(outra.conclui(), dados.xml());
 }
 
 void TesteEscrita::idaEVoltaDeTodosOsTipos()

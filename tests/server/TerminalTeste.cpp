@@ -3,6 +3,7 @@
 #include "Cifra.h"
 #include "Mensagens.h"
 #include "PaginaCodigo.h"
+#include "RelogioLocal.h"
 #include "Textos.h"
 
 #include <QDeadlineTimer>
@@ -30,9 +31,19 @@ TerminalTeste::TerminalTeste(QString numero, QString chave, QObject *parent)
     : QObject(parent)
     , m_numero(std::move(numero))
     , m_chave(std::move(chave))
+    , m_textoTT(Para8Bits(MensagemTT(m_numero)))
 {
     connect(&m_socket, &QTcpSocket::connected, this, &TerminalTeste::aoConectar);
     connect(&m_socket, &QTcpSocket::readyRead, this, &TerminalTeste::aoLer);
+}
+
+void TerminalTeste::reinicia()
+{
+    m_chaveSessao.clear();
+    m_buffer.clear();
+    m_respostas.clear();
+    m_lidas = 0;
+    m_conectado = false;
 }
 
 void TerminalTeste::conecta(quint16 porta, const QHostAddress &destino, const QHostAddress &origem)
@@ -47,17 +58,28 @@ QByteArray TerminalTeste::mensagemLogon(const QString &chaveToken) const
     return Para8Bits(MensagemLogon(m_numero, chaveToken.isEmpty() ? m_chave : chaveToken));
 }
 
-void TerminalTeste::aoConectar() { m_socket.write(mensagemLogon()); }
+void TerminalTeste::aoConectar()
+{
+    // Made once: a terminal that logs on again (reinicia()) sends the same message.
+    if (m_logon.isEmpty())
+        m_logon = mensagemLogon();
+    m_socket.write(m_logon);
+}
 
-QByteArray TerminalTeste::quadro(QByteArrayView texto) const { return CifraQuadro(m_chaveSessao, texto); }
+QByteArray TerminalTeste::quadro(QByteArrayView texto) const
+{
+    return CifraQuadro(m_chaveSessao, texto, HoraLocal(), Pulso::SemEventos);
+}
 
 void TerminalTeste::envia(QByteArrayView texto) { m_socket.write(quadro(texto)); }
 
-void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos)
+QByteArray TerminalTeste::textoComando(QStringView comando, QStringView argumentos) const
 {
-    envia(Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
-                    + argumentos.toString() + QStringLiteral(" G_V_P")));
+    return Para8Bits(QStringLiteral("TC") + Preenche(m_numero, u" ", false, 11) + Preenche(comando, u" ", false, 10)
+                     + argumentos.toString() + QStringLiteral(" G_V_P"));
 }
+
+void TerminalTeste::enviaComando(QStringView comando, QStringView argumentos) { envia(textoComando(comando, argumentos)); }
 
 void TerminalTeste::paraDeLer()
 {
@@ -82,7 +104,7 @@ void TerminalTeste::trata(const QByteArray &texto)
 {
     if (!m_conectado && texto.startsWith("ST")) {
         m_chaveSessao = De8Bits(texto.sliced(2).chopped(5));
-        envia(Para8Bits(MensagemTT(m_numero)));
+        envia(m_textoTT);
     } else if (!m_conectado && texto.startsWith("SU")) {
         envia(Para8Bits(MensagemTV(m_numero)));
     } else if (!m_conectado && (texto.startsWith("SL") || texto.startsWith("SM"))) {

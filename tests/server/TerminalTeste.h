@@ -21,13 +21,17 @@ public:
     // To `destino`:`porta`, from the address `origem` when one is given (another loopback
     // address stands for another client machine).
     void conecta(quint16 porta, const QHostAddress &destino = QHostAddress::LocalHost, const QHostAddress &origem = {});
+    // Forgets the last session (its key, replies and unread bytes), for a new one on the same
+    // socket once it is unconnected; the logon message stays the same.
+    void reinicia();
     // The logon message; a token made under `chaveToken` instead of the terminal key when given.
     QByteArray mensagemLogon(const QString &chaveToken = {}) const;
     // The frame of a text under the session key.
     QByteArray quadro(QByteArrayView texto) const;
     // Enciphers the text under the session key and sends it as one write.
     void envia(QByteArrayView texto);
-    // "TC" + terminal(11) + command(10) + arguments + " G_V_P".
+    // "TC" + terminal(11) + command(10) + arguments + " G_V_P", and that text sent.
+    QByteArray textoComando(QStringView comando, QStringView argumentos) const;
     void enviaComando(QStringView comando, QStringView argumentos);
     QTcpSocket &socket() { return m_socket; }
     // From now on nothing more is read from the socket (a client that never reads its replies).
@@ -53,7 +57,9 @@ private:
 
     QString m_numero;
     QString m_chave;
+    QByteArray m_textoTT; // the logon's "TT" message
     QString m_chaveSessao;
+    QByteArray m_logon; // sent at each connection
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QList<QByteArray> m_respostas;

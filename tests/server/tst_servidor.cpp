@@ -374,6 +374,17 @@ private slots:
             terminal->socket().flush();
         }
         QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"C_TERMINAL"), QStringLiteral("5103"));
+        // A request sent while the one before still runs waits in the socket, and is read and
+        // answered once that one is.
+        terminal->enviaComando(u"RETAGUARDA", u"SELECT COUNT(*) AS N FROM VENDA A, VENDA B, VENDA C, VENDA D");
+        terminal->socket().flush();
+        QTest::qWait(100);
+        terminal->socket().write(quadro(u"6402/81136"));
+        QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"N"), QStringLiteral("1679616"));
+        QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"C_TERMINAL"), QStringLiteral("5104"));
+        // The end mark inside a text does not end its frame where no next frame follows.
+        terminal->enviaComando(u"RETAGUARDA", u"SELECT FIRST 1 'a G_V_P b' AS T FROM BANCO");
+        QCOMPARE(Pacote(terminal->esperaResposta().value_or(QByteArray())).texto(u"T"), QStringLiteral("a G_V_P b"));
     }
 
     void entradaRuimDerrubaSoASessao_data()

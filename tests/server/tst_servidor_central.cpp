@@ -76,7 +76,11 @@ private slots:
         const quint16 porta = livre.serverPort();
         livre.close();
 
+        // In a zone three hours behind UTC, so that the log's local time is seen to follow it.
         QProcess programa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("TZ"), QStringLiteral("<-03>3"));
+        programa.setProcessEnvironment(ambiente);
         programa.start(QStringLiteral(SERVIDOR_CENTRAL),
                        {QStringLiteral("--porta"), QString::number(porta), QStringLiteral("--banco"), banco,
                         QStringLiteral("--programas"), pasta.path()});
@@ -103,6 +107,13 @@ private slots:
         QVERIFY(registro.contains("terminal 4890 conectado"));
         QVERIFY(registro.contains("CONSTERMRM 5874/96574"));
         QVERIFY(registro.contains("servidor parado"));
+        // Every line starts with the local time of its event.
+        const QDateTime agora = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+        for (const QByteArray &linha : registro.trimmed().split('\n')) {
+            QDateTime momento = QDateTime::fromString(QString::fromUtf8(linha.left(24)), u"yyyy-MM-dd HH:mm:ss.zzz ");
+            momento.setTimeSpec(Qt::UTC);
+            QVERIFY2(momento.isValid() && qAbs(momento.secsTo(agora)) < 120, linha.constData());
+        }
     }
 
     void sobreviveAUmaEnxurradaDeConexoes()
@@ -194,9 +205,9 @@ private slots:
         const double pico = double(MemoriaDe(pid, "VmHWM") - antes) / double(resposta.size());
         qInfo("resposta de %.1f MB; pico de memória do servidor: %.2fx a resposta",
               double(resposta.size()) / (1 << 20), pico);
-        // The rows as the dataset holds them (UTF-16: twice the text) and the packet being written
-        // are the peak; then the reply text and its frame (twice the text) are.
-        QVERIFY2(pico <= 4, qPrintable(QStringLiteral("pico de %1x a resposta").arg(pico)));
+        // The rows go into the packet as they are fetched (never held as values): the reply text
+        // and its frame (twice the text) are the peak.
+        QVERIFY2(pico <= 3.3, qPrintable(QStringLiteral("pico de %1x a resposta").arg(pico)));
 
         // Once the client goes, the memory goes back.
         terminal.socket().disconnectFromHost();

@@ -221,6 +221,7 @@ private slots:
     void decifradorEmPedacos();
 
     void cifraLongaDeixaEventosRodarem();
+    void quadroSemEventosNaoOsRoda();
 
     void cifraHexComoReferencia_data() { linhasDeTamanhoEChave(); }
     void cifraHexComoReferencia();
@@ -602,19 +603,43 @@ void TesteCifra::decifraQuadroPreservaOriginal()
     QCOMPARE(DecifraQuadro(u"CHAVE", quadro), QByteArray("texto"));
 }
 
+namespace {
+
+// A timer due long before an encipher of 32 Mi characters ends; with no event loop running in
+// these tests, it can only run from inside the cipher.
+struct TimerDevido
+{
+    TimerDevido()
+    {
+        relogio.setSingleShot(true);
+        QObject::connect(&relogio, &QTimer::timeout, [this] { rodou = true; });
+        relogio.start(1);
+    }
+    QTimer relogio;
+    bool rodou = false;
+};
+
+} // namespace
+
 void TesteCifra::cifraLongaDeixaEventosRodarem()
 {
-    // The timer is due long before the encipher of 32 Mi characters ends; with no event loop
-    // running here, it can only have run from inside CifraHex.
-    bool rodou = false;
-    QTimer relogio;
-    relogio.setSingleShot(true);
-    connect(&relogio, &QTimer::timeout, this, [&rodou] { rodou = true; });
-    relogio.start(1);
+    const TimerDevido timer;
     const QString texto(32 * 1024 * 1024, u'a');
     const QString cifrado = CifraHex(texto, kChaveCifra, 0x10);
-    QVERIFY(rodou);
+    QVERIFY(timer.rodou);
     QCOMPARE(cifrado.size(), 2 + 2 * texto.size());
+}
+
+void TesteCifra::quadroSemEventosNaoOsRoda()
+{
+    // A frame enciphered on a thread with no user interface to keep alive: the timer stays due,
+    // and the frame is the one the events' way gives.
+    const TimerDevido timer;
+    const QByteArray texto(32 * 1024 * 1024, 'a');
+    const QByteArray quadro = CifraQuadroComSemente(u"CHAVE", texto, QTime(9, 30), 0x42, Pulso::SemEventos);
+    QVERIFY(!timer.rodou);
+    QCOMPARE(quadro, CifraQuadroComSemente(u"CHAVE", texto, QTime(9, 30), 0x42));
+    QVERIFY(timer.rodou);
 }
 
 void TesteCifra::cifraHexComoReferencia()
