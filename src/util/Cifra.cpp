@@ -234,7 +234,7 @@ const std::array<quint8, 256> &codigosDosBytes()
 // that a block of digits becomes vector instructions: the low four bits are the value of a
 // decimal digit, and of a letter less 9.
 template <typename Unidade>
-Unidade valorDigito(Unidade c, Unidade &invalido)
+[[gnu::always_inline]] inline Unidade valorDigito(Unidade c, Unidade &invalido)
 {
     const bool decimal = Unidade(c - u'0') < 10;
     const bool letra = Unidade((c | 0x20) - u'a') < 6;
@@ -245,7 +245,7 @@ Unidade valorDigito(Unidade c, Unidade &invalido)
 // The values of `n` hexadecimal digits, each first less its unit of `ajuste` (the frame's byte key
 // stream, or zeros). Returns nonzero when a digit is not hexadecimal.
 template <typename Entrada>
-Entrada valoresDosDigitos(const Entrada *__restrict hex, const Entrada *__restrict ajuste, qsizetype n,
+[[gnu::always_inline]] inline Entrada valoresDosDigitos(const Entrada *__restrict hex, const Entrada *__restrict ajuste, qsizetype n,
                           quint8 *__restrict valores)
 {
     Entrada erro = 0;
@@ -256,7 +256,7 @@ Entrada valoresDosDigitos(const Entrada *__restrict hex, const Entrada *__restri
 
 // The value of each pair of digit values. Kept apart from the digits, which are read one after
 // the other: vector instructions do each step at full width.
-void juntaPares(const quint8 *__restrict digitos, qsizetype pares, quint8 *__restrict valores)
+[[gnu::always_inline]] inline void juntaPares(const quint8 *__restrict digitos, qsizetype pares, quint8 *__restrict valores)
 {
     for (qsizetype j = 0; j < pares; ++j)
         valores[j] = quint8(digitos[2 * j] * 16 + digitos[2 * j + 1]);
@@ -265,7 +265,7 @@ void juntaPares(const quint8 *__restrict digitos, qsizetype pares, quint8 *__res
 // A character from its value, the key unit and the value before it. These do not chain: a block
 // of them becomes vector instructions.
 template <typename Saida>
-Saida caractere(quint8 valor, Saida chave, quint8 anterior)
+[[gnu::always_inline]] inline Saida caractere(quint8 valor, Saida chave, quint8 anterior)
 {
     const auto t = Saida(valor ^ chave);
     return Saida(t - anterior + (t > anterior ? 0 : 255));
@@ -273,11 +273,38 @@ Saida caractere(quint8 valor, Saida chave, quint8 anterior)
 
 // The characters of `quantos` values; valores[-1] is the value before the first.
 template <typename Saida>
-void caracteresDosValores(const quint8 *__restrict valores, const Saida *__restrict chave, qsizetype quantos,
+[[gnu::always_inline]] inline void caracteresDosValores(const quint8 *__restrict valores, const Saida *__restrict chave, qsizetype quantos,
                           Saida *__restrict saida)
 {
     for (qsizetype j = 0; j < quantos; ++j)
         saida[j] = caractere(valores[j], chave[j], valores[j - 1]);
+}
+
+// Where the compiler and the system's loader allow, the block step is built twice, for the
+// processor's wide vector instructions and for the baseline, and the first call picks the one that
+// the processor runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define VERSOES_VETORIAIS __attribute__((target_clones("avx2", "default")))
+#else
+#define VERSOES_VETORIAIS
+#endif
+
+// One block of `quantos` pairs: digits less their key-stream units, pair values, characters.
+// valores[0] is the value before the block and becomes its last one.
+template <typename Entrada, typename Saida>
+VERSOES_VETORIAIS Entrada decifraBloco(const Entrada *__restrict hex, const Entrada *__restrict ajuste,
+                                       const Saida *__restrict chave, qsizetype quantos, quint8 *__restrict digitos,
+                                       quint8 *__restrict valores, Saida *__restrict saida)
+{
+    const auto passos = [&](qsizetype pares) {
+        const Entrada erro = valoresDosDigitos(hex, ajuste, 2 * pares, digitos);
+        juntaPares(digitos, pares, valores + 1);
+        caracteresDosValores(valores + 1, chave, pares, saida);
+        valores[0] = valores[pares];
+        return erro;
+    };
+    // A whole block has a length known here, which the vectoriser of an -O2 build requires.
+    return quantos == kBloco ? passos(kBloco) : passos(quantos);
 }
 
 // The hexadecimal layer deciphered pair after pair, in as many pieces as the pairs come in.
@@ -310,10 +337,8 @@ public:
     {
         m_posicaoChave = m_ciclo.emBlocos(pares, [&](qsizetype i, qsizetype quantos, const Saida *chaveBloco) {
             Antecipa(hex + 2 * i, 2 * quantos * qsizetype(sizeof(Entrada)));
-            m_erro |= valoresDosDigitos(hex + 2 * i, m_fluxo.desde(m_posicaoFluxo), 2 * quantos, m_digitos);
-            juntaPares(m_digitos, quantos, m_valores + 1);
-            caracteresDosValores(m_valores + 1, chaveBloco, quantos, saida + i);
-            m_valores[0] = m_valores[quantos];
+            m_erro |= decifraBloco(hex + 2 * i, m_fluxo.desde(m_posicaoFluxo), chaveBloco, quantos, m_digitos,
+                                   m_valores, saida + i);
             m_posicaoFluxo = m_fluxo.avanca(m_posicaoFluxo, 2 * quantos);
         }, m_posicaoChave);
     }
