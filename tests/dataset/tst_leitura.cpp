@@ -1,3 +1,4 @@
+#include "Base64.h"
 #include "ConjuntoDados.h"
 #include "DecodificacaoAntecipada.h"
 #include "LeitorPacoteXml.h"
@@ -70,6 +71,7 @@ private slots:
     void blobDeMegabytes();
     void base64DecodificadoAoChegar_data();
     void base64DecodificadoAoChegar();
+    void gruposBase64AteOPrimeiroCaractereDeFora();
 };
 
 void TesteLeitura::exemploLidoCampoACampo()
@@ -335,6 +337,35 @@ void TesteLeitura::base64DecodificadoAoChegar()
     QCOMPARE(compactado.erro, inteiro.erro);
     QCOMPARE(compactado.tabela.campos, inteiro.tabela.campos);
     QVERIFY(compactado.tabela.linhas == inteiro.tabela.linhas);
+}
+
+void TesteLeitura::gruposBase64AteOPrimeiroCaractereDeFora()
+{
+    // Every byte value at positions that fall in the wide steps, in the blocks after them and in
+    // the last groups: decoding stops at the group that holds a character outside the alphabet,
+    // and what comes before it is exactly what Qt decodes.
+    const QByteArray texto = base64Aleatorio(3 * 40, 9);
+    const QByteArray bytes = QByteArray::fromBase64(texto);
+    const QByteArray alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (qsizetype grupos : {1, 11, 12, 19, 40}) {
+        for (qsizetype posicao : {0, 5, 31, 32, 43, 63, 64, 100, 159}) {
+            if (posicao >= 4 * grupos)
+                continue;
+            for (int c = 0; c < 256; ++c) {
+                QByteArray alterado = texto.first(4 * grupos);
+                alterado[posicao] = char(c);
+                const qsizetype esperado = alfabeto.contains(char(c)) ? grupos : posicao / 4;
+                QByteArray saida(3 * grupos, '\0');
+                const qsizetype decodificados = DecodificaGruposBase64(alterado.constData(), grupos, saida.data());
+                QCOMPARE(decodificados, esperado);
+                QCOMPARE(GruposBase64(alterado.constData(), grupos), esperado);
+                QCOMPARE(saida.first(3 * decodificados), QByteArray::fromBase64(alterado.first(4 * decodificados)));
+            }
+        }
+    }
+    QByteArray todos(bytes.size(), '\0');
+    QCOMPARE(DecodificaGruposBase64(texto.constData(), 40, todos.data()), 40);
+    QCOMPARE(todos, bytes);
 }
 
 QTEST_GUILESS_MAIN(TesteLeitura)
