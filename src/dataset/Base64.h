@@ -1,6 +1,7 @@
 #pragma once
 // Base64 as the data packets carry blobs: whole groups of four characters decoded through
-// tables, many times faster than a general decoder on large program files.
+// tables, or eight groups at a time with wide vector instructions where the processor has them;
+// many times faster than a general decoder on large program files.
 
 #include <QtGlobal>
 
